@@ -1,0 +1,4 @@
+#include "ide/ToolsAPI.h"
+
+ComPtr<IBorlandIDEServices> BorlandIDEServices;
+ComPtr<IOTASplashScreenServices> SplashScreenServices;

@@ -1,0 +1,352 @@
+// The run-time library's core: UTF-16 strings, GUIDs, the interface object model,
+// run-time class information, bound methods and the exception hierarchy.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+using String = std::u16string;
+using HRESULT = int32_t;
+using Pointer = void*;
+
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
+
+// ---------------------------------------------------------------------------
+// GUIDs
+
+struct TGUID {
+  uint32_t D1;
+  uint16_t D2;
+  uint16_t D3;
+  uint8_t D4[8];
+
+  friend constexpr bool operator==(const TGUID&, const TGUID&) = default;
+};
+
+namespace guid_detail {
+consteval uint32_t HexDigit(char c) {
+  if (c >= '0' && c <= '9') return static_cast<uint32_t>(c - '0');
+  if (c >= 'A' && c <= 'F') return static_cast<uint32_t>(c - 'A' + 10);
+  if (c >= 'a' && c <= 'f') return static_cast<uint32_t>(c - 'a' + 10);
+  throw "invalid hex digit in GUID";
+}
+consteval uint32_t Hex(const char* text, int first, int count) {
+  uint32_t value = 0;
+  for (int i = 0; i < count; ++i) value = value * 16 + HexDigit(text[first + i]);
+  return value;
+}
+}  // namespace guid_detail
+
+// Parses the registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" at compile time.
+consteval TGUID StringToGUID(const char (&text)[39]) {
+  using guid_detail::Hex;
+  if (text[0] != '{' || text[9] != '-' || text[14] != '-' || text[19] != '-' || text[24] != '-' ||
+      text[37] != '}')
+    throw "malformed GUID";
+  return TGUID{Hex(text, 1, 8),
+               static_cast<uint16_t>(Hex(text, 10, 4)),
+               static_cast<uint16_t>(Hex(text, 15, 4)),
+               {static_cast<uint8_t>(Hex(text, 20, 2)), static_cast<uint8_t>(Hex(text, 22, 2)),
+                static_cast<uint8_t>(Hex(text, 25, 2)), static_cast<uint8_t>(Hex(text, 27, 2)),
+                static_cast<uint8_t>(Hex(text, 29, 2)), static_cast<uint8_t>(Hex(text, 31, 2)),
+                static_cast<uint8_t>(Hex(text, 33, 2)), static_cast<uint8_t>(Hex(text, 35, 2))}};
+}
+
+String GUIDToString(const TGUID& guid);
+
+// ---------------------------------------------------------------------------
+// Interfaces. Every interface type names its GUID (IID) and its base interface (Base), so
+// a query for any interface up the chain is answered by the object that implements it.
+
+struct IInterface {
+  static constexpr TGUID IID = StringToGUID("{00000000-0000-0000-C000-000000000046}");
+  using Base = void;
+
+  // On success *Obj holds an added reference that the caller owns.
+  virtual HRESULT QueryInterface(const TGUID& IID, void** Obj) = 0;
+  virtual int32_t _AddRef() = 0;
+  virtual int32_t _Release() = 0;
+
+ protected:
+  ~IInterface() = default;
+};
+
+template <class I>
+concept Interface = std::is_base_of_v<IInterface, I> && requires { I::IID; };
+
+// The one counted reference: copying adds a reference, destruction releases it.
+template <class I>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ComPtr(std::nullptr_t) {}
+  // Adds a reference to Obj (a new TInterfacedObject starts with none).
+  explicit ComPtr(I* Obj) : p_(Obj) {
+    if (p_) p_->_AddRef();
+  }
+  ComPtr(const ComPtr& other) : ComPtr(other.p_) {}
+  ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  template <class J>
+    requires std::is_convertible_v<J*, I*>
+  ComPtr(const ComPtr<J>& other) : ComPtr(static_cast<I*>(other.get())) {}
+  template <class J>
+    requires std::is_convertible_v<J*, I*>
+  ComPtr(ComPtr<J>&& other) noexcept : p_(other.Detach()) {}
+  ~ComPtr() { reset(); }
+
+  ComPtr& operator=(ComPtr other) noexcept {
+    std::swap(p_, other.p_);
+    return *this;
+  }
+
+  // Takes over a reference the caller already owns, such as a QueryInterface result.
+  static ComPtr Attach(I* Obj) {
+    ComPtr result;
+    result.p_ = Obj;
+    return result;
+  }
+  I* Detach() { return std::exchange(p_, nullptr); }
+
+  void reset() {
+    if (I* old = std::exchange(p_, nullptr)) old->_Release();
+  }
+  I* get() const { return p_; }
+  I* operator->() const { return p_; }
+  I& operator*() const { return *p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+  friend bool operator==(const ComPtr& a, const ComPtr& b) { return a.p_ == b.p_; }
+  friend bool operator==(const ComPtr& a, std::nullptr_t) { return a.p_ == nullptr; }
+
+ private:
+  I* p_ = nullptr;
+};
+
+namespace intf_detail {
+template <class J>
+bool MatchChain(J* asJ, const TGUID& iid, void** obj) {
+  if (J::IID == iid) {
+    *obj = asJ;
+    return true;
+  }
+  if constexpr (std::is_same_v<typename J::Base, void>)
+    return false;
+  else
+    return MatchChain<typename J::Base>(static_cast<typename J::Base*>(asJ), iid, obj);
+}
+}  // namespace intf_detail
+
+// Answers a query for any interface in Is or up their base chains, with no reference added.
+// For IInterface itself the first interface's base is given, so identity is stable.
+template <class... Is, class Self>
+bool GetInterfaceOf(Self* self, const TGUID& iid, void** obj) {
+  return (intf_detail::MatchChain<Is>(static_cast<Is*>(self), iid, obj) || ...);
+}
+
+// The test that skips: an empty reference when Obj is empty or does not offer I.
+template <Interface I>
+ComPtr<I> Supports(IInterface* Obj) {
+  void* out = nullptr;
+  if (!Obj || Obj->QueryInterface(I::IID, &out) != S_OK || !out) return {};
+  return ComPtr<I>::Attach(static_cast<I*>(out));
+}
+template <Interface I, class J>
+ComPtr<I> Supports(const ComPtr<J>& Obj) {
+  return Supports<I>(static_cast<IInterface*>(Obj.get()));
+}
+
+[[noreturn]] void RaiseIntfCastError(const TGUID& iid);
+
+// The cast that fails with the platform's error (EIntfCastError); an empty reference
+// casts to an empty reference, as the platform's `as` does.
+template <Interface I>
+ComPtr<I> As(IInterface* Obj) {
+  if (!Obj) return {};
+  ComPtr<I> result = Supports<I>(Obj);
+  if (!result) RaiseIntfCastError(I::IID);
+  return result;
+}
+template <Interface I, class J>
+ComPtr<I> As(const ComPtr<J>& Obj) {
+  return As<I>(static_cast<IInterface*>(Obj.get()));
+}
+
+// ---------------------------------------------------------------------------
+// Run-time class information (the platform's TClass).
+
+class TObject;
+class TComponent;
+
+struct TMetaClass {
+  const char16_t* Name;
+  const TMetaClass* Parent;
+  // Creates an instance for classes with a virtual component constructor; else null.
+  TComponent* (*CreateComponent)(TComponent* AOwner) = nullptr;
+
+  bool InheritsFrom(const TMetaClass* other) const;
+};
+using TClass = const TMetaClass*;
+
+// Declares a class's run-time information; DEFINE_CLASS in exactly one .cpp of the
+// binary that owns the class gives it one identity across libraries.
+#define DECLARE_CLASS(Class)                                   \
+ public:                                                       \
+  static TClass StaticClass();                                 \
+  TClass ClassType() const override { return StaticClass(); } \
+                                                               \
+ private:
+
+#define DEFINE_CLASS(Class, ParentClass)                                              \
+  TClass Class::StaticClass() {                                                       \
+    static const TMetaClass meta{u"" #Class, ParentClass::StaticClass(), nullptr}; \
+    return &meta;                                                                     \
+  }
+
+#define DEFINE_COMPONENT_CLASS(Class, ParentClass)                                     \
+  TClass Class::StaticClass() {                                                        \
+    static const TMetaClass meta{u"" #Class, ParentClass::StaticClass(),               \
+                                 [](TComponent* owner) -> TComponent* { return new Class(owner); }}; \
+    return &meta;                                                                      \
+  }
+
+class TObject {
+ public:
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject() = default;
+
+  static TClass StaticClass();
+  virtual TClass ClassType() const { return StaticClass(); }
+  String ClassName() const { return ClassType()->Name; }
+  bool InheritsFrom(TClass cls) const { return ClassType()->InheritsFrom(cls); }
+};
+
+// ---------------------------------------------------------------------------
+// Bound methods (the platform's "procedure of object"): a call and the object it is
+// bound to, so a binding can be found and cleared before its object goes.
+
+template <class... Args>
+class TMethod {
+ public:
+  TMethod() = default;
+  template <class C>
+  TMethod(C* Obj, void (C::*Method)(Args...))
+      : data_(Obj), call_([Obj, Method](Args... args) { (Obj->*Method)(args...); }) {}
+
+  explicit operator bool() const { return static_cast<bool>(call_); }
+  void operator()(Args... args) const {
+    if (call_) call_(args...);
+  }
+  const void* Data() const { return data_; }
+
+ private:
+  const void* data_ = nullptr;
+  std::function<void(Args...)> call_;
+};
+
+using TNotifyEvent = TMethod<TObject*>;
+
+// ---------------------------------------------------------------------------
+// Sets of a small enumeration, held in one byte: bit i for the member of ordinal i.
+
+template <class E>
+  requires std::is_enum_v<E>
+class TSet {
+ public:
+  constexpr TSet() = default;
+  constexpr TSet(std::initializer_list<E> members) {
+    for (E member : members) Include(member);
+  }
+  static constexpr TSet FromByte(uint8_t bits) {
+    TSet result;
+    result.bits_ = bits;
+    return result;
+  }
+  constexpr uint8_t Byte() const { return bits_; }
+  constexpr bool Contains(E member) const { return (bits_ >> Ordinal(member)) & 1u; }
+  constexpr void Include(E member) { bits_ = static_cast<uint8_t>(bits_ | (1u << Ordinal(member))); }
+  constexpr void Exclude(E member) { bits_ = static_cast<uint8_t>(bits_ & ~(1u << Ordinal(member))); }
+  friend constexpr bool operator==(TSet, TSet) = default;
+
+ private:
+  static constexpr unsigned Ordinal(E member) { return static_cast<unsigned>(member); }
+  uint8_t bits_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Reference-counted objects: created with no references, destroyed at the last release.
+
+class TInterfacedObject : public TObject {
+  DECLARE_CLASS(TInterfacedObject)
+ public:
+  int32_t RefCount() const { return refCount_; }
+
+ protected:
+  TInterfacedObject();
+  ~TInterfacedObject() override;
+  int32_t AddRefCount() { return ++refCount_; }
+  int32_t ReleaseCount();
+
+ private:
+  int32_t refCount_ = 0;
+};
+
+// A counted object implementing the interfaces Is.
+template <Interface... Is>
+class TInterfaced : public TInterfacedObject, public Is... {
+ public:
+  HRESULT QueryInterface(const TGUID& iid, void** obj) override {
+    if (GetInterfaceOf<Is...>(this, iid, obj)) {
+      AddRefCount();
+      return S_OK;
+    }
+    *obj = nullptr;
+    return E_NOINTERFACE;
+  }
+  int32_t _AddRef() override { return AddRefCount(); }
+  int32_t _Release() override { return ReleaseCount(); }
+};
+
+// ---------------------------------------------------------------------------
+// Exceptions: the platform's errors all derive from Exception.
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(String Message);
+  const String& Message() const { return message_; }
+  virtual String ClassName() const { return u"Exception"; }
+  const char* what() const noexcept override { return what_.c_str(); }
+
+ private:
+  String message_;
+  std::string what_;
+};
+
+#define DECLARE_EXCEPTION(Class, ParentClass)                \
+  class Class : public ParentClass {                         \
+   public:                                                   \
+    using ParentClass::ParentClass;                          \
+    String ClassName() const override { return u"" #Class; } \
+  };
+
+DECLARE_EXCEPTION(EIntfCastError, Exception)
+DECLARE_EXCEPTION(EInvalidCast, Exception)
+DECLARE_EXCEPTION(EConvertError, Exception)
+DECLARE_EXCEPTION(EInvalidOperation, Exception)
+DECLARE_EXCEPTION(EListError, Exception)
+
+// ---------------------------------------------------------------------------
+// Text helpers used across the platform.
+
+String Utf8ToString(std::string_view text);
+std::string StringToUtf8(const String& text);
+String AsciiLowerCase(const String& text);  // only A to Z change
+bool SameText(const String& a, const String& b);  // ASCII letter case ignored

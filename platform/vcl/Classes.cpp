@@ -1,0 +1,96 @@
+#include "platform/vcl/Classes.h"
+
+#include <algorithm>
+#include <map>
+
+DEFINE_COMPONENT_CLASS(TComponent, TObject)
+
+TComponent::TComponent(TComponent* AOwner) {
+  if (AOwner) AOwner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+  while (!components_.empty()) {
+    TComponent* last = components_.back();
+    components_.pop_back();
+    last->owner_ = nullptr;
+    delete last;
+  }
+  if (owner_) owner_->RemoveComponent(this);
+}
+
+static bool IsValidIdent(const String& name) {
+  auto isAlpha = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+  auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  if (name.empty() || !isAlpha(name[0])) return false;
+  return std::all_of(name.begin(), name.end(), [&](char16_t c) { return isAlpha(c) || isDigit(c); });
+}
+
+void TComponent::SetName(const String& NewName) {
+  if (NewName == name_) return;
+  if (!NewName.empty() && !IsValidIdent(NewName))
+    throw EComponentError(u"'" + NewName + u"' is not a valid component name");
+  if (owner_ && !NewName.empty()) {
+    TComponent* existing = owner_->FindComponent(NewName);
+    if (existing && existing != this)
+      throw EComponentError(u"A component named " + NewName + u" already exists");
+  }
+  name_ = NewName;
+}
+
+TComponent* TComponent::Components(int Index) const {
+  if (Index < 0 || Index >= ComponentCount())
+    throw EListError(u"List index out of bounds (" + Utf8ToString(std::to_string(Index)) + u")");
+  return components_[static_cast<size_t>(Index)];
+}
+
+TComponent* TComponent::FindComponent(const String& AName) const {
+  if (AName.empty()) return nullptr;
+  for (TComponent* component : components_)
+    if (SameText(component->Name(), AName)) return component;
+  return nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* AComponent) {
+  if (AComponent->owner_) AComponent->owner_->RemoveComponent(AComponent);
+  if (!AComponent->name_.empty() && FindComponent(AComponent->name_))
+    throw EComponentError(u"A component named " + AComponent->name_ + u" already exists");
+  components_.push_back(AComponent);
+  AComponent->owner_ = this;
+}
+
+void TComponent::RemoveComponent(TComponent* AComponent) {
+  auto it = std::find(components_.begin(), components_.end(), AComponent);
+  if (it != components_.end()) components_.erase(it);
+  AComponent->owner_ = nullptr;
+}
+
+HRESULT TComponent::QueryInterface(const TGUID& iid, void** obj) {
+  if (GetInterface(iid, obj)) return S_OK;
+  *obj = nullptr;
+  return E_NOINTERFACE;
+}
+
+bool TComponent::GetInterface(const TGUID& iid, void** obj) {
+  if (iid != IInterface::IID) return false;
+  *obj = static_cast<IInterface*>(this);
+  return true;
+}
+
+TComponent* CreateComponentOfClass(TComponentClass cls, TComponent* AOwner) {
+  if (!cls || !cls->CreateComponent)
+    throw EInvalidOperation(u"Class " + String(cls ? cls->Name : u"(none)") + u" cannot be created");
+  return cls->CreateComponent(AOwner);
+}
+
+static std::map<String, TComponentClass>& ClassRegistry() {
+  static std::map<String, TComponentClass> registry;
+  return registry;
+}
+
+void RegisterClass(TComponentClass cls) { ClassRegistry()[AsciiLowerCase(cls->Name)] = cls; }
+
+TComponentClass FindClass(const String& name) {
+  auto it = ClassRegistry().find(AsciiLowerCase(name));
+  return it == ClassRegistry().end() ? nullptr : it->second;
+}

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "platform/rtl/System.h"
+#include "platform/vcl/Classes.h"
+
+namespace {
+
+struct IShape : IInterface {
+  static constexpr TGUID IID = StringToGUID("{6F1B6E2A-0C5D-4F43-9E0B-1A2B3C4D5E60}");
+  using Base = IInterface;
+  virtual int Sides() = 0;
+};
+struct ISquare : IShape {
+  static constexpr TGUID IID = StringToGUID("{6F1B6E2A-0C5D-4F43-9E0B-1A2B3C4D5E61}");
+  using Base = IShape;
+  virtual int Side() = 0;
+};
+struct IColoured : IInterface {
+  static constexpr TGUID IID = StringToGUID("{6F1B6E2A-0C5D-4F43-9E0B-1A2B3C4D5E62}");
+  using Base = IInterface;
+  virtual int Colour() = 0;
+};
+struct IUnrelated : IInterface {
+  static constexpr TGUID IID = StringToGUID("{6F1B6E2A-0C5D-4F43-9E0B-1A2B3C4D5E63}");
+  using Base = IInterface;
+};
+
+class TSquare : public TInterfaced<ISquare, IColoured> {
+ public:
+  explicit TSquare(bool* destroyed) : destroyed_(destroyed) {}
+  ~TSquare() override { *destroyed_ = true; }
+  int Sides() override { return 4; }
+  int Side() override { return 2; }
+  int Colour() override { return 7; }
+
+ private:
+  bool* destroyed_;
+};
+
+TEST(ObjectModel, GuidParsesTheRegistryForm) {
+  constexpr TGUID guid = StringToGUID("{55A5E848-27FB-4880-8E7C-7F05A9802482}");
+  static_assert(guid.D1 == 0x55A5E848 && guid.D2 == 0x27FB && guid.D3 == 0x4880);
+  static_assert(guid.D4[0] == 0x8E && guid.D4[7] == 0x82);
+  EXPECT_EQ(GUIDToString(guid), u"{55A5E848-27FB-4880-8E7C-7F05A9802482}");
+}
+
+TEST(ObjectModel, CountedObjectLivesWhileReferencesDo) {
+  bool destroyed = false;
+  ComPtr<ISquare> square(new TSquare(&destroyed));
+  {
+    ComPtr<IColoured> coloured = Supports<IColoured>(square);
+    ASSERT_TRUE(coloured);
+    EXPECT_EQ(coloured->Colour(), 7);
+    square.reset();
+    EXPECT_FALSE(destroyed);
+  }
+  EXPECT_TRUE(destroyed);
+}
+
+TEST(ObjectModel, BaseInterfacesAreAnsweredWithOneIdentity) {
+  bool destroyed = false;
+  ComPtr<ISquare> square(new TSquare(&destroyed));
+  ComPtr<IShape> shape = Supports<IShape>(square);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->Sides(), 4);
+  EXPECT_EQ(Supports<IInterface>(square), Supports<IInterface>(Supports<IColoured>(square)));
+  EXPECT_EQ(Supports<ISquare>(shape), square);
+}
+
+TEST(ObjectModel, SupportsSkipsAndAsThrows) {
+  bool destroyed = false;
+  ComPtr<ISquare> square(new TSquare(&destroyed));
+  EXPECT_FALSE(Supports<IUnrelated>(square));
+  EXPECT_FALSE(Supports<IUnrelated>(ComPtr<ISquare>()));
+  EXPECT_THROW(As<IUnrelated>(square), EIntfCastError);
+  EXPECT_FALSE(As<IUnrelated>(ComPtr<ISquare>()));
+  EXPECT_EQ(As<IColoured>(square)->Colour(), 7);
+  square.reset();
+  EXPECT_TRUE(destroyed);  // the failed queries took no reference
+}
+
+class TColouredComponent : public TComponentImpl<TComponent, IColoured> {
+ public:
+  using TComponentImpl::TComponentImpl;
+  int Colour() override { return 3; }
+};
+
+TEST(ObjectModel, ComponentReferencesDoNotCount) {
+  TComponent owner(nullptr);
+  auto* component = new TColouredComponent(&owner);
+  {
+    ComPtr<IColoured> coloured = Supports<IColoured>(static_cast<IInterface*>(static_cast<TComponent*>(component)));
+    ASSERT_TRUE(coloured);
+    EXPECT_EQ(coloured->Colour(), 3);
+  }
+  EXPECT_EQ(owner.ComponentCount(), 1);
+}
+
+TEST(ObjectModel, ComponentNamesAreUniqueWithinTheOwner) {
+  TComponent owner(nullptr);
+  auto* first = new TComponent(&owner);
+  auto* second = new TComponent(&owner);
+  first->SetName(u"miTRPNTracepin");
+  EXPECT_THROW(second->SetName(u"MITRPNTRACEPIN"), EComponentError);
+  EXPECT_EQ(owner.FindComponent(u"mitrpntracepin"), first);
+  delete first;
+  EXPECT_EQ(owner.ComponentCount(), 1);
+  second->SetName(u"miTRPNTracepin");
+}
+
+}  // namespace
