@@ -43,12 +43,24 @@ class TRegistryHive {
   const TRegistryKey& Root() const { return root_; }
   // The key at a backslash-separated path below the root, or null.
   TRegistryKey* FindKey(const String& Path) const;
+  // The key at that path, created with any keys missing on the way.
+  TRegistryKey& CreateKey(const String& Path);
 
  private:
   TRegistryKey root_{u"HKEY_CURRENT_USER"};
 };
 
+// The names of a backslash-separated key path; empty names (doubled, leading or trailing
+// backslashes) are skipped.
+std::vector<String> SplitKeyPath(const String& Path);
+
 // The hive HKEY_CURRENT_USER refers to; null makes every registry call fail with
-// ERROR_INVALID_HANDLE. The caller keeps ownership.
+// ERROR_INVALID_HANDLE. The caller keeps ownership. Setting it, to another hive or the same,
+// makes the key handles opened before invalid.
 void SetCurrentUserHive(TRegistryHive* Hive);
 TRegistryHive* CurrentUserHive();
+// Counts the SetCurrentUserHive calls, so a handle can tell that its hive changed.
+uint64_t CurrentUserHiveGeneration();
+
+// Key handles opened and not yet closed, so the host can name those a plug-in leaves.
+size_t OpenRegistryKeyCount();

@@ -1,0 +1,154 @@
+#include "host/EditBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/rtl/CodePages.h"
+
+namespace idehost {
+
+namespace {
+
+struct TLineRange {
+  size_t Start;
+  size_t End;  // where the line's break begins, or the text's end
+};
+
+// The lines as the editor shows them: a text ending with a break has an empty last line,
+// the one the cursor goes to after it, and an empty text has one empty line.
+std::vector<TLineRange> EditorLines(const std::string& text) {
+  std::vector<TLineRange> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back({start, i});
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  lines.push_back({start, text.size()});
+  return lines;
+}
+
+}  // namespace
+
+int32_t TEditView::CharPosToPos(TOTACharPos CharPos) {
+  return buffer_ ? buffer_->CharPosToPos(CharPos) : 0;
+}
+
+TEditBuffer::TEditBuffer(String FileName, std::string Text)
+    : fileName_(std::move(FileName)), text_(std::move(Text)) {
+  AddView();
+}
+
+TEditBuffer::~TEditBuffer() {
+  for (const ComPtr<TEditView>& view : views_) view->buffer_ = nullptr;
+}
+
+ComPtr<IOTAEditReader> TEditBuffer::CreateReader() {
+  return ComPtr<IOTAEditReader>(new TEditReader(ComPtr<TEditBuffer>(this)));
+}
+
+ComPtr<IOTAEditView> TEditBuffer::GetEditView(int32_t Index) {
+  return View(Index);
+}
+
+void TEditBuffer::LoadFromFile(const String& FileName) {
+  std::ifstream file(StringToUtf8(FileName), std::ios::binary);
+  std::ostringstream bytes;
+  if (!file || !(bytes << file.rdbuf())) throw EFOpenError(u"Cannot open file \"" + FileName + u"\"");
+  fileName_ = FileName;
+  text_ = std::move(bytes).str();
+  modified_ = false;
+}
+
+int32_t TEditBuffer::AddView() {
+  views_.emplace_back(new TEditView(this));
+  return static_cast<int32_t>(views_.size()) - 1;
+}
+
+ComPtr<TEditView> TEditBuffer::View(int32_t Index) const {
+  if (Index < 0 || Index >= static_cast<int32_t>(views_.size())) return {};
+  return views_[static_cast<size_t>(Index)];
+}
+
+void TEditBuffer::SetTopView(int32_t Index) {
+  if (!View(Index)) throw EListError(u"There is no edit view " + Utf8ToString(std::to_string(Index)));
+  topView_ = Index;
+}
+
+void TEditBuffer::SetCursor(TOTAEditPos Pos) {
+  TopView()->SetCursorPos(Pos);
+}
+
+void TEditBuffer::SelectBlock(TOTAEditPos From, TOTAEditPos To) {
+  blockStart_ = {static_cast<int16_t>(From.Col - 1), From.Line};
+  blockAfter_ = {static_cast<int16_t>(To.Col - 1), To.Line};
+  SetCursor(To);
+}
+
+void TEditBuffer::ClearBlock() {
+  const TOTAEditPos cursor = TopView()->CursorPos();
+  blockStart_ = blockAfter_ = {static_cast<int16_t>(cursor.Col - 1), cursor.Line};
+}
+
+void TEditBuffer::TypeText(const String& Text) {
+  const std::string bytes = StringToAnsi(Text);
+  const size_t offset = ReachPosition(TopView()->CursorPos());
+  text_.insert(offset, bytes);
+  modified_ = true;
+  SetCursor(EditPosOf(offset + bytes.size()));
+}
+
+int32_t TEditBuffer::CharPosToPos(TOTACharPos CharPos) const {
+  const std::vector<TLineRange> lines = EditorLines(text_);
+  if (CharPos.Line > static_cast<int32_t>(lines.size())) return static_cast<int32_t>(text_.size());
+  const TLineRange& line = lines[static_cast<size_t>(std::max(CharPos.Line, 1) - 1)];
+  const size_t index = std::clamp<size_t>(static_cast<size_t>(std::max<int16_t>(CharPos.CharIndex, 0)), 0,
+                                          line.End - line.Start);
+  return static_cast<int32_t>(line.Start + index);
+}
+
+int32_t TEditBuffer::Read(int32_t Position, char* Buffer, int32_t Count) {
+  int32_t delivered = 0;
+  if (Position >= 0 && Count > 0 && static_cast<size_t>(Position) < text_.size()) {
+    delivered = static_cast<int32_t>(
+        std::min(static_cast<size_t>(Count), text_.size() - static_cast<size_t>(Position)));
+    std::memcpy(Buffer, text_.data() + Position, static_cast<size_t>(delivered));
+  }
+  readRequests_.push_back({Position, Count, delivered});
+  return delivered;
+}
+
+size_t TEditBuffer::ReachPosition(TOTAEditPos Pos) {
+  const auto lineCount = static_cast<int32_t>(EditorLines(text_).size());
+  for (int32_t line = lineCount; line < Pos.Line; ++line) text_ += "\r\n";
+  const TLineRange line = EditorLines(text_)[static_cast<size_t>(std::max(Pos.Line, 1) - 1)];
+  const size_t column = static_cast<size_t>(std::max<int16_t>(Pos.Col, 1)) - 1;
+  if (line.Start + column > line.End) text_.insert(line.End, line.Start + column - line.End, ' ');
+  return line.Start + column;
+}
+
+TOTAEditPos TEditBuffer::EditPosOf(size_t Offset) const {
+  const std::vector<TLineRange> lines = EditorLines(text_);
+  auto line = std::find_if(lines.rbegin(), lines.rend(),
+                           [&](const TLineRange& range) { return range.Start <= Offset; });
+  return {static_cast<int16_t>(Offset - line->Start + 1),
+          static_cast<int32_t>(std::distance(line, lines.rend()))};
+}
+
+TEditReader::TEditReader(ComPtr<TEditBuffer> Buffer) : buffer_(std::move(Buffer)) {
+  ++buffer_->liveReaders_;
+}
+
+TEditReader::~TEditReader() {
+  --buffer_->liveReaders_;
+}
+
+int32_t TEditReader::GetText(int32_t Position, char* Buffer, int32_t Count) {
+  return buffer_->Read(Position, Buffer, Count);
+}
+
+}  // namespace idehost

@@ -1,0 +1,78 @@
+// The IDE in-process, as far as the editor command reaches: editors, modules, debugger and
+// message view, offered through a services object that is made the BorlandIDEServices global.
+// Modal dialogs close with the answers queued for them. Tests and the script runner use it.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "host/Debugger.h"
+#include "host/Editor.h"
+#include "host/IDEServices.h"
+#include "host/Messages.h"
+#include "host/Modules.h"
+#include "platform/vcl/Dialogs.h"
+
+namespace idehost {
+
+enum class THostService : uint8_t {
+  hsModuleServices,
+  hsEditorServices,
+  hsDebuggerServices,
+  hsMessageServices
+};
+using THostServices = TSet<THostService>;
+inline constexpr THostServices AllHostServices{THostService::hsModuleServices, THostService::hsEditorServices,
+                                               THostService::hsDebuggerServices,
+                                               THostService::hsMessageServices};
+
+class TEditorHost {
+ public:
+  // Sets BorlandIDEServices and the message box handler; services not in Offered are left out.
+  explicit TEditorHost(THostServices Offered = AllHostServices);
+  // Clears both again, if they are still this host's, and drops every service.
+  ~TEditorHost();
+  TEditorHost(const TEditorHost&) = delete;
+  TEditorHost& operator=(const TEditorHost&) = delete;
+
+  TIDEServices& Services() const { return *services_; }
+  TModuleServices& Modules() const { return *modules_; }
+  TEditorServices& Editors() const { return *editors_; }
+  TDebuggerServices& Debugger() const { return *debugger_; }
+  TMessageServices& Messages() const { return *messages_; }
+
+  // Opens a file in a buffer of its own module, which becomes current and top; a file
+  // already open is brought to the front as it is. EFOpenError when it cannot be read.
+  ComPtr<TEditBuffer> Open(const String& FileName);
+  // As Open, with the text given in the code page's bytes instead of read from the file.
+  ComPtr<TEditBuffer> OpenText(const String& FileName, std::string Text);
+  ComPtr<TEditBuffer> FindBuffer(const String& FileName) const;  // letter case ignored
+  ComPtr<TEditBuffer> TopBuffer() const { return editors_->Top(); }
+
+  // The next modal dialog closes with OK (true) or Cancel; unanswered ones close with OK.
+  void AnswerNextDialog(bool Ok) { answers_.push_back(Ok); }
+  // Message boxes shown, in order.
+  const std::vector<TMessageDlgRequest>& MessageBoxes() const { return messageBoxes_; }
+
+ private:
+  struct TOpenFile {
+    ComPtr<TEditBuffer> Buffer;
+    ComPtr<TModule> Module;
+  };
+  const TOpenFile* FindOpenFile(const String& FileName) const;
+  ComPtr<TEditBuffer> AddOpenFile(ComPtr<TEditBuffer> Buffer);
+  ComPtr<TEditBuffer> BringToFront(const TOpenFile& File);
+  bool CloseModal();
+  int32_t ShowMessageBox(const TMessageDlgRequest& Request);
+
+  ComPtr<TIDEServices> services_;
+  ComPtr<TModuleServices> modules_;
+  ComPtr<TEditorServices> editors_;
+  ComPtr<TDebuggerServices> debugger_;
+  ComPtr<TMessageServices> messages_;
+  std::vector<TOpenFile> openFiles_;
+  std::deque<bool> answers_;
+  std::vector<TMessageDlgRequest> messageBoxes_;
+};
+
+}  // namespace idehost

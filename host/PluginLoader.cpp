@@ -1,0 +1,61 @@
+#include "host/PluginLoader.h"
+
+#include <dlfcn.h>
+
+namespace idehost {
+
+namespace {
+// The registration callback is a plain function: it files wizards with the plug-in
+// being entered at the time.
+TLoadedPlugin* EnteringPlugin = nullptr;
+
+bool RegisterWizard(IOTAWizard* Wizard) {
+  if (!EnteringPlugin || !Wizard) return false;
+  EnteringPlugin->Wizards.emplace_back(Wizard);
+  return true;
+}
+
+String LoaderError(const std::string& path, const std::string& reason) {
+  return Utf8ToString("Cannot load plug-in " + path + ": " + reason);
+}
+}  // namespace
+
+TPluginLoader::~TPluginLoader() { UnloadAll(); }
+
+TLoadedPlugin& TPluginLoader::Load(const std::string& Path, IBorlandIDEServices* Services) {
+  void* library = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* reason = dlerror();
+    throw EPluginLoadError(LoaderError(Path, reason ? reason : "unknown error"));
+  }
+  auto entry = reinterpret_cast<TWizardInitProc>(dlsym(library, WizardEntryPoint));
+  if (!entry) {
+    dlclose(library);
+    throw EPluginLoadError(LoaderError(Path, std::string("no entry point ") + WizardEntryPoint));
+  }
+  TLoadedPlugin& plugin = plugins_.emplace_back();
+  plugin.Path = Path;
+  plugin.Library = library;
+  TWizardTerminateProc terminate = nullptr;
+  EnteringPlugin = &plugin;
+  try {
+    plugin.EntryResult = entry(Services, RegisterWizard, terminate);
+  } catch (...) {
+    EnteringPlugin = nullptr;
+    throw;
+  }
+  EnteringPlugin = nullptr;
+  return plugin;
+}
+
+void TPluginLoader::UnloadAll() {
+  // Every wizard goes before any code is unmapped: a wizard's destructor may still run
+  // code of another library.
+  for (TLoadedPlugin& plugin : plugins_) plugin.Wizards.clear();
+  while (!plugins_.empty()) {
+    if (plugins_.back().Library) dlclose(plugins_.back().Library);
+    plugins_.pop_back();
+  }
+}
+
+}  // namespace idehost

@@ -1,0 +1,50 @@
+// Delphi projects read from disk into plain data: an MSBuild .dproj, or a bare .dpr/.dpk.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "ide/ToolsAPI.h"
+#include "platform/rtl/Variants.h"
+
+namespace idehost {
+
+DECLARE_EXCEPTION(EProjectLoadError, Exception)
+
+struct TProjectUnit {
+  String Include;              // as the project names it, e.g. "Forms\Main.pas"
+  std::filesystem::path File;  // resolved against the project's folder
+  String Form;                 // empty for a unit without a form
+};
+
+struct TProjectOption {
+  String Name;
+  Variant Value;  // Boolean for true/false, an integer, else the text
+};
+
+struct TProjectData {
+  std::filesystem::path ProjectFile;
+  std::filesystem::path MainSource;  // an existing file
+  std::vector<TProjectUnit> Units;
+  String DefaultConfig;                 // empty when the project names none
+  String Config;                        // the configuration the options are of
+  std::vector<TProjectOption> Options;  // in document order; a later group's value replaces an earlier
+};
+
+// Reads a .dproj, .dpr or .dpk. Config names the configuration whose options are wanted
+// (letter case ignored); empty takes the project's default. Raises EProjectLoadError with
+// the file's name, and the line where one is known, when the project cannot be read.
+TProjectData LoadProject(const std::filesystem::path& File, const String& Config = String());
+
+struct TIDEProjectOption {
+  String Name;
+  TTypeKind Kind;
+  Variant Value;
+};
+
+// The options as the IDE's project options report them: the debug-DCU switch DCC_DebugDCUs
+// under the name "LinkDebugVcl", which the IDE always lists (False when the project does not
+// set it).
+std::vector<TIDEProjectOption> IDEProjectOptions(const TProjectData& Project);
+
+}  // namespace idehost

@@ -1,0 +1,71 @@
+#include "host/ScriptReader.h"
+
+#include <sstream>
+
+namespace idehost {
+
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Trim(const std::string& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+}  // namespace
+
+std::vector<std::string> TScriptLine::Words() const {
+  std::vector<std::string> words;
+  std::istringstream stream(Arguments);
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+TScriptLine ParseScriptLine(const std::string& raw, int number) {
+  TScriptLine line;
+  line.Number = number;
+  // A '#' starts a comment only at the start of the line or after a blank, so that texts
+  // typed into the editor may hold one.
+  std::string text = raw;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '#' && (i == 0 || IsBlank(text[i - 1]))) {
+      text.resize(i);
+      break;
+    }
+  }
+  line.Text = Trim(text);
+  const size_t blank = line.Text.find_first_of(" \t");
+  line.Command = line.Text.substr(0, blank);
+  // One blank separates the command; further blanks belong to the arguments (typed text).
+  if (blank != std::string::npos) line.Arguments = line.Text.substr(blank + 1);
+  return line;
+}
+
+std::optional<TScriptLine> TScriptReader::Next() {
+  for (std::string raw; std::getline(input_, raw);) {
+    TScriptLine line = ParseScriptLine(raw, ++number_);
+    if (!line.Command.empty()) return line;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> UnescapeText(const std::string& text) {
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      result += text[i];
+      continue;
+    }
+    if (++i == text.size()) return std::nullopt;
+    switch (text[i]) {
+      case 'n': result += '\n'; break;
+      case 't': result += '\t'; break;
+      case '\\': result += '\\'; break;
+      default: return std::nullopt;
+    }
+  }
+  return result;
+}
+
+}  // namespace idehost

@@ -1,0 +1,213 @@
+#include "platform/rtl/CodePages.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr char16_t ReplacementChar = 0xFFFD;
+
+// Windows-1252 as Windows converts it: Latin-1 except 0x80 to 0x9F, where the five bytes
+// Windows leaves undefined map to the C1 control of the same value.
+constexpr std::array<char16_t, 32> Windows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr std::array<char16_t, 256> MakeWindows1252Table() {
+  std::array<char16_t, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) table[byte] = static_cast<char16_t>(byte);
+  for (unsigned i = 0; i < Windows1252High.size(); ++i) table[0x80 + i] = Windows1252High[i];
+  return table;
+}
+constexpr std::array<char16_t, 256> Windows1252 = MakeWindows1252Table();
+
+UINT systemCodePage = CP_WINDOWS_1252;
+
+constexpr const char* NativeUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+// Code pages whose iconv name is not "CP" and the number.
+struct TIconvName {
+  UINT CodePage;
+  const char* Name;
+};
+constexpr TIconvName IconvNames[] = {
+    {65001, "UTF-8"},  {20127, "ASCII"},  {20866, "KOI8-R"},  {21866, "KOI8-U"},    {20932, "EUC-JP"},
+    {51932, "EUC-JP"}, {51949, "EUC-KR"}, {54936, "GB18030"}, {10000, "MACINTOSH"},
+};
+
+std::string IconvName(UINT codePage) {
+  for (const TIconvName& known : IconvNames)
+    if (known.CodePage == codePage) return known.Name;
+  if (codePage >= 28591 && codePage <= 28605) return "ISO-8859-" + std::to_string(codePage - 28590);
+  return "CP" + std::to_string(codePage);
+}
+
+iconv_t OpenConverter(const std::string& to, const std::string& from) {
+  return iconv_open(to.c_str(), from.c_str());
+}
+const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
+
+[[noreturn]] void RaiseUnsupported(UINT codePage) {
+  throw EConvertError(u"Code page " + Utf8ToString(std::to_string(codePage)) + u" is not supported");
+}
+
+void Decode1252(std::string_view block, String& out) {
+  const size_t start = out.size();
+  out.resize(start + block.size());
+  char16_t* target = out.data() + start;
+  for (unsigned char byte : block) *target++ = Windows1252[byte];
+}
+
+char Encode1252(char16_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (unsigned i = 0; i < Windows1252High.size(); ++i)
+    if (Windows1252High[i] == c) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+// The end of a string that iconv writes into as bytes, grown on demand.
+template <class Text>
+class TIconvOutput {
+ public:
+  using Unit = typename Text::value_type;
+  TIconvOutput(Text& text, size_t expectedUnits) : text_(text), start_(text.size()) { Grow(expectedUnits); }
+
+  char** Next() { return &next_; }
+  size_t* Left() { return &left_; }
+  void Grow(size_t units) {
+    const size_t written = Written();
+    text_.resize(text_.size() + units);
+    next_ = Base() + written;
+    left_ = Capacity() - written;
+  }
+  void Put(Unit unit) {
+    if (left_ < sizeof unit) Grow(8);
+    std::memcpy(next_, &unit, sizeof unit);
+    next_ += sizeof unit;
+    left_ -= sizeof unit;
+  }
+  void Close() { text_.resize(start_ + Written() / sizeof(Unit)); }
+
+ private:
+  char* Base() { return reinterpret_cast<char*>(text_.data() + start_); }
+  size_t Capacity() const { return (text_.size() - start_) * sizeof(Unit); }
+  size_t Written() const { return Capacity() - left_; }
+
+  Text& text_;
+  size_t start_;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+};
+
+// Converts as much of the input as forms whole characters; gives the count of bytes left
+// over because the last character is incomplete. Bad bytes become Replacement, one each.
+template <class Text>
+size_t Convert(iconv_t converter, std::string_view input, TIconvOutput<Text>& output,
+               typename Text::value_type replacement, size_t badUnitBytes) {
+  char* in = const_cast<char*>(input.data());
+  size_t inLeft = input.size();
+  while (inLeft > 0) {
+    if (iconv(converter, &in, &inLeft, output.Next(), output.Left()) != static_cast<size_t>(-1)) break;
+    if (errno == EINVAL) return inLeft;
+    if (errno == E2BIG) {
+      output.Grow(inLeft + 8);
+    } else {
+      const size_t skip = std::min(inLeft, badUnitBytes);
+      output.Put(replacement);
+      in += skip;
+      inLeft -= skip;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+UINT GetACP() {
+  return systemCodePage;
+}
+
+bool IsCodePageSupported(UINT CodePage) {
+  if (CodePage == CP_WINDOWS_1252) return true;
+  iconv_t converter = OpenConverter(NativeUtf16, IconvName(CodePage));
+  if (converter == NoConverter) return false;
+  iconv_close(converter);
+  return true;
+}
+
+void SetSystemCodePage(UINT CodePage) {
+  if (!IsCodePageSupported(CodePage)) RaiseUnsupported(CodePage);
+  systemCodePage = CodePage;
+}
+
+String AnsiToString(std::string_view Bytes, UINT CodePage) {
+  String result;
+  TAnsiDecoder decoder(CodePage);
+  decoder.Decode(Bytes, result);
+  decoder.Finish(result);
+  return result;
+}
+
+std::string StringToAnsi(const String& Text, UINT CodePage) {
+  std::string result;
+  if (CodePage == CP_WINDOWS_1252) {
+    result.reserve(Text.size());
+    for (char16_t c : Text) result += Encode1252(c);
+    return result;
+  }
+  iconv_t converter = OpenConverter(IconvName(CodePage), NativeUtf16);
+  if (converter == NoConverter) RaiseUnsupported(CodePage);
+  TIconvOutput<std::string> output(result, Text.size() * 2);
+  const std::string_view input(reinterpret_cast<const char*>(Text.data()), Text.size() * sizeof(char16_t));
+  if (Convert(converter, input, output, '?', sizeof(char16_t)) > 0) output.Put('?');
+  iconv(converter, nullptr, nullptr, output.Next(), output.Left());  // closes a shift state
+  output.Close();
+  iconv_close(converter);
+  return result;
+}
+
+TAnsiDecoder::TAnsiDecoder(UINT CodePage) : codePage_(CodePage) {
+  if (codePage_ == CP_WINDOWS_1252) return;
+  iconv_t converter = OpenConverter(NativeUtf16, IconvName(codePage_));
+  if (converter == NoConverter) RaiseUnsupported(codePage_);
+  converter_ = converter;
+}
+
+TAnsiDecoder::~TAnsiDecoder() {
+  if (converter_) iconv_close(static_cast<iconv_t>(converter_));
+}
+
+void TAnsiDecoder::Decode(std::string_view Block, String& Out) {
+  if (!converter_) {
+    Decode1252(Block, Out);
+    return;
+  }
+  if (heldBack_.empty()) {
+    DecodeMultiByte(Block, Out);
+    return;
+  }
+  std::string joined = std::move(heldBack_);
+  heldBack_.clear();
+  joined.append(Block);
+  DecodeMultiByte(joined, Out);
+}
+
+void TAnsiDecoder::DecodeMultiByte(std::string_view Block, String& Out) {
+  TIconvOutput<String> output(Out, Block.size());
+  const size_t incomplete = Convert(static_cast<iconv_t>(converter_), Block, output, ReplacementChar, 1);
+  output.Close();
+  heldBack_.assign(Block.substr(Block.size() - incomplete));
+}
+
+void TAnsiDecoder::Finish(String& Out) {
+  if (!heldBack_.empty()) Out += ReplacementChar;
+  heldBack_.clear();
+  if (converter_) iconv(static_cast<iconv_t>(converter_), nullptr, nullptr, nullptr, nullptr);
+}

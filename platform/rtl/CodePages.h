@@ -1,0 +1,45 @@
+// 8-bit text in the system ANSI code page, converted to and from UTF-16 as the platform's
+// MultiByteToWideChar and WideCharToMultiByte do.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/System.h"
+#include "platform/win32/Windows.h"
+
+inline constexpr UINT CP_WINDOWS_1252 = 1252;
+
+// The system ANSI code page; 1252 until the host sets another.
+UINT GetACP();
+// EConvertError when the code page cannot be converted here; the old one stays.
+void SetSystemCodePage(UINT CodePage);
+bool IsCodePageSupported(UINT CodePage);
+
+// Bytes that form no character of the code page come out as U+FFFD.
+String AnsiToString(std::string_view Bytes, UINT CodePage = GetACP());
+// Characters the code page lacks go out as '?'.
+std::string StringToAnsi(const String& Text, UINT CodePage = GetACP());
+
+// Converts text that arrives in blocks: a multi-byte character cut by the end of a block is
+// held back and completed by the next one. The code page is fixed at construction.
+class TAnsiDecoder {
+ public:
+  explicit TAnsiDecoder(UINT CodePage = GetACP());
+  ~TAnsiDecoder();
+  TAnsiDecoder(const TAnsiDecoder&) = delete;
+  TAnsiDecoder& operator=(const TAnsiDecoder&) = delete;
+
+  UINT CodePage() const { return codePage_; }
+  // Appends the UTF-16 form of Block to Out.
+  void Decode(std::string_view Block, String& Out);
+  // Appends U+FFFD for a character still held back, and starts afresh.
+  void Finish(String& Out);
+
+ private:
+  void DecodeMultiByte(std::string_view Block, String& Out);
+
+  UINT codePage_;
+  void* converter_ = nullptr;  // iconv_t; null for 1252, which goes through a table
+  std::string heldBack_;
+};

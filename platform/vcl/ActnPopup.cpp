@@ -1,0 +1,3 @@
+#include "platform/vcl/ActnPopup.h"
+
+DEFINE_COMPONENT_CLASS(TPopupActionBar, TPopupMenu)

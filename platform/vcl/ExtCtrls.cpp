@@ -1,0 +1,55 @@
+#include "platform/vcl/ExtCtrls.h"
+
+#include "platform/vcl/Forms.h"
+
+DEFINE_COMPONENT_CLASS(TTimer, TComponent)
+
+namespace {
+size_t liveTimers = 0;
+}  // namespace
+
+size_t LiveTimerCount() { return liveTimers; }
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) { ++liveTimers; }
+
+TTimer::~TTimer() {
+  Application->Clock().Stop(this);
+  --liveTimers;
+}
+
+void TTimer::SetInterval(uint32_t Value) {
+  if (Value == interval_) return;
+  interval_ = Value;
+  UpdateTimer();
+}
+
+void TTimer::SetEnabled(bool Value) {
+  if (Value == enabled_) return;
+  enabled_ = Value;
+  UpdateTimer();
+}
+
+void TTimer::SetOnTimer(TNotifyEvent Value) {
+  onTimer_ = std::move(Value);
+  UpdateTimer();
+}
+
+bool TTimer::Running() const { return Application->Clock().IsRunning(this); }
+
+void TTimer::Timer() { onTimer_(this); }
+
+void TTimer::Fire() {
+  try {
+    Timer();
+  } catch (...) {
+    Application->HandleException(this);
+  }
+}
+
+void TTimer::UpdateTimer() {
+  TSimulatedClock& clock = Application->Clock();
+  if (enabled_ && interval_ != 0 && onTimer_)
+    clock.Start(this, interval_);
+  else
+    clock.Stop(this);
+}

@@ -1,0 +1,37 @@
+// Time as the host lets it pass: timers fall due on this clock, never on the wall clock, so
+// every run of a script sees the same ticks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class TTimer;
+
+class TSimulatedClock {
+ public:
+  // Milliseconds since the clock began.
+  uint64_t Now() const { return now_; }
+
+  // Lets Milliseconds pass, firing every running timer that falls due meanwhile, earliest
+  // first (timers due at the same time in the order they were started), each at its due time.
+  void Advance(uint32_t Milliseconds);
+
+  // Timer is due Interval milliseconds from now, and every Interval after; it must be
+  // stopped before it is freed.
+  void Start(TTimer* Timer, uint32_t Interval);
+  void Stop(TTimer* Timer);
+  bool IsRunning(const TTimer* Timer) const;
+
+ private:
+  struct TEntry {
+    TTimer* Timer;
+    uint32_t Interval;
+    uint64_t Due;
+    uint64_t Sequence;
+  };
+  TEntry* NextDue(uint64_t Until);
+
+  uint64_t now_ = 0;
+  uint64_t nextSequence_ = 0;
+  std::vector<TEntry> entries_;
+};

@@ -1,0 +1,165 @@
+#include "platform/win32/Gdi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+constexpr DWORD BI_RGB = 0;
+constexpr size_t kInfoHeaderSize = 40;
+
+DWORD Dword(const BYTE* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
+}
+WORD Word(const BYTE* p) {
+  return static_cast<WORD>(p[0] | (p[1] << 8));
+}
+
+COLORREF FromBgr(const BYTE* p) {
+  return RGB(p[2], p[1], p[0]);
+}
+
+}  // namespace
+
+std::optional<TGdiImage> DecodeDIB(const BYTE* Data, size_t Size) {
+  if (!Data || Size < kInfoHeaderSize) return std::nullopt;
+  const DWORD headerSize = Dword(Data);
+  const auto width = static_cast<LONG>(Dword(Data + 4));
+  const auto rawHeight = static_cast<LONG>(Dword(Data + 8));
+  const WORD planes = Word(Data + 12);
+  const WORD bits = Word(Data + 14);
+  const DWORD compression = Dword(Data + 16);
+  const DWORD colorsUsed = Dword(Data + 32);
+  if (headerSize < kInfoHeaderSize || headerSize > Size || planes != 1 || compression != BI_RGB)
+    return std::nullopt;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return std::nullopt;
+  // Negative height: the rows are stored top-down.
+  if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return std::nullopt;
+  const LONG height = rawHeight < 0 ? -rawHeight : rawHeight;
+  if (width > 0x8000 || height > 0x8000) return std::nullopt;
+
+  // Deeper pictures may carry a colour table too, which the bits follow.
+  const size_t paletteCount = colorsUsed ? colorsUsed : bits > 8 ? 0 : size_t{1} << bits;
+  if (bits <= 8 && paletteCount > (size_t{1} << bits)) return std::nullopt;
+  const size_t paletteOffset = headerSize;
+  if ((Size - paletteOffset) / 4 < paletteCount) return std::nullopt;
+  const size_t bitsOffset = paletteOffset + paletteCount * 4;
+  const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+  if ((Size - bitsOffset) / stride < static_cast<size_t>(height)) return std::nullopt;
+
+  TGdiImage image{width, height, bits, {}};
+  image.Pixels.reserve(static_cast<size_t>(width) * height);
+  for (LONG y = 0; y < height; ++y) {
+    const LONG stored = rawHeight < 0 ? y : height - 1 - y;
+    const BYTE* row = Data + bitsOffset + stride * static_cast<size_t>(stored);
+    for (LONG x = 0; x < width; ++x) {
+      if (bits == 24 || bits == 32) {
+        image.Pixels.push_back(FromBgr(row + static_cast<size_t>(x) * (bits / 8)));
+        continue;
+      }
+      const size_t bitIndex = static_cast<size_t>(x) * bits;
+      const unsigned index = (row[bitIndex / 8] >> (8 - bits - bitIndex % 8)) & ((1u << bits) - 1);
+      // An index past a short palette shows black.
+      image.Pixels.push_back(index < paletteCount ? FromBgr(Data + paletteOffset + index * 4) : RGB(0, 0, 0));
+    }
+  }
+  return image;
+}
+
+namespace {
+
+struct TBitmapObject {
+  TGdiImage Image;
+};
+
+// Live objects by handle, so a stale or foreign handle is refused instead of followed.
+class TBitmapTable {
+ public:
+  HBITMAP Add(TGdiImage image) {
+    auto* object = new TBitmapObject{std::move(image)};
+    const std::lock_guard guard(lock_);
+    live_.insert(object);
+    return reinterpret_cast<HBITMAP>(object);
+  }
+  bool Delete(HGDIOBJ handle) {
+    auto* object = reinterpret_cast<TBitmapObject*>(handle);
+    {
+      const std::lock_guard guard(lock_);
+      if (!live_.erase(object)) return false;
+    }
+    delete object;
+    return true;
+  }
+  template <class F>
+  bool With(HGDIOBJ handle, F&& use) {
+    auto* object = reinterpret_cast<TBitmapObject*>(handle);
+    const std::lock_guard guard(lock_);
+    if (!live_.count(object)) return false;
+    use(*object);
+    return true;
+  }
+  size_t Count() {
+    const std::lock_guard guard(lock_);
+    return live_.size();
+  }
+
+ private:
+  std::mutex lock_;
+  std::unordered_set<TBitmapObject*> live_;
+};
+
+TBitmapTable& Bitmaps() {
+  static TBitmapTable table;
+  return table;
+}
+
+}  // namespace
+
+HBITMAP CreateBitmapFromImage(TGdiImage Image) {
+  return Bitmaps().Add(std::move(Image));
+}
+
+std::optional<TGdiImage> GetBitmapImage(HBITMAP Bitmap) {
+  std::optional<TGdiImage> copy;
+  Bitmaps().With(Bitmap, [&](const TBitmapObject& object) { copy = object.Image; });
+  return copy;
+}
+
+size_t LiveBitmapCount() {
+  return Bitmaps().Count();
+}
+
+HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
+  const HRSRC info = FindResourceW(hInstance, lpBitmapName, RT_BITMAP);
+  const HGLOBAL data = info ? LoadResource(hInstance, info) : nullptr;
+  if (!data) return nullptr;
+  std::optional<TGdiImage> image =
+      DecodeDIB(static_cast<const BYTE*>(LockResource(data)), SizeofResource(hInstance, info));
+  return image ? CreateBitmapFromImage(std::move(*image)) : nullptr;
+}
+
+int GetObjectW(HGDIOBJ h, int c, LPVOID pv) {
+  BITMAP info{};
+  const bool live = Bitmaps().With(h, [&](const TBitmapObject& object) {
+    const TGdiImage& image = object.Image;
+    // A device-dependent bitmap: rows padded to 16 bits, its bits not addressable.
+    info = {0,
+            image.Width,
+            image.Height,
+            static_cast<LONG>((image.Width * image.BitsPerPixel + 15) / 16 * 2),
+            1,
+            image.BitsPerPixel,
+            nullptr};
+  });
+  if (!live) return 0;
+  if (!pv) return static_cast<int>(sizeof info);
+  if (c < static_cast<int>(sizeof info)) return 0;
+  std::memcpy(pv, &info, sizeof info);
+  return static_cast<int>(sizeof info);
+}
+
+BOOL DeleteObject(HGDIOBJ ho) {
+  return Bitmaps().Delete(ho) ? TRUE : FALSE;
+}

@@ -1,0 +1,132 @@
+// The Win32 registry calls over the in-memory hive of the current user.
+#include <algorithm>
+#include <set>
+
+#include "platform/win32/RegistryHive.h"
+#include "platform/win32/Windows.h"
+
+// An open key: the key, the hive generation it was opened in, and the rights asked for.
+struct HKEY__ {
+  TRegistryKey* Key;
+  uint64_t Generation;
+  DWORD Access;
+};
+
+namespace {
+
+constexpr LSTATUS ErrorInvalidParameter = 87;
+constexpr DWORD KeyQueryValue = 0x0001;
+constexpr DWORD KeySetValue = 0x0002;
+constexpr DWORD KeyCreateSubKey = 0x0004;
+constexpr DWORD CreatedNewKey = 1;
+constexpr DWORD OpenedExistingKey = 2;
+
+std::set<HKEY>& OpenHandles() {
+  static std::set<HKEY> handles;
+  return handles;
+}
+
+struct TOpenKey {
+  TRegistryKey* Key = nullptr;
+  DWORD Access = 0;
+};
+
+// The key a handle stands for now; none for a closed handle or one of a replaced hive.
+TOpenKey Resolve(HKEY hKey) {
+  TRegistryHive* hive = CurrentUserHive();
+  if (!hive) return {};
+  if (hKey == HKEY_CURRENT_USER) return {&hive->Root(), KEY_ALL_ACCESS};
+  if (!OpenHandles().contains(hKey) || hKey->Generation != CurrentUserHiveGeneration()) return {};
+  return {hKey->Key, hKey->Access};
+}
+
+HKEY NewHandle(TRegistryKey* key, DWORD access) {
+  HKEY handle = new HKEY__{key, CurrentUserHiveGeneration(), access};
+  OpenHandles().insert(handle);
+  return handle;
+}
+
+String ValueName(LPCWSTR name) {
+  return name ? String(name) : String();
+}
+
+}  // namespace
+
+size_t OpenRegistryKeyCount() {
+  return OpenHandles().size();
+}
+
+LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, DWORD samDesired, void*,
+                        HKEY* phkResult, DWORD* lpdwDisposition) {
+  if (!phkResult) return ErrorInvalidParameter;
+  const TOpenKey parent = Resolve(hKey);
+  if (!parent.Key) return ERROR_INVALID_HANDLE;
+  const std::vector<String> names = SplitKeyPath(ValueName(lpSubKey));
+  bool created = false;
+  TRegistryKey* key = parent.Key;
+  for (const String& name : names) {
+    TRegistryKey* next = key->FindSubKey(name);
+    if (!next) {
+      // Keys are only made below a handle that may create them.
+      if (!(parent.Access & KeyCreateSubKey)) return ERROR_ACCESS_DENIED;
+      next = &key->CreateSubKey(name);
+      created = true;
+    }
+    key = next;
+  }
+  *phkResult = NewHandle(key, samDesired);
+  if (lpdwDisposition) *lpdwDisposition = created ? CreatedNewKey : OpenedExistingKey;
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, DWORD samDesired, HKEY* phkResult) {
+  if (!phkResult) return ErrorInvalidParameter;
+  const TOpenKey parent = Resolve(hKey);
+  if (!parent.Key) return ERROR_INVALID_HANDLE;
+  TRegistryKey* key = parent.Key;
+  for (const String& name : SplitKeyPath(ValueName(lpSubKey))) {
+    key = key->FindSubKey(name);
+    if (!key) return ERROR_FILE_NOT_FOUND;
+  }
+  *phkResult = NewHandle(key, samDesired);
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD*, DWORD* lpType, LPBYTE lpData,
+                         DWORD* lpcbData) {
+  const TOpenKey open = Resolve(hKey);
+  if (!open.Key) return ERROR_INVALID_HANDLE;
+  if (!(open.Access & KeyQueryValue)) return ERROR_ACCESS_DENIED;
+  if (lpData && !lpcbData) return ErrorInvalidParameter;
+  const TRegistryValue* value = open.Key->FindValue(ValueName(lpValueName));
+  if (!value) return ERROR_FILE_NOT_FOUND;
+  if (lpType) *lpType = value->Type;
+  const auto size = static_cast<DWORD>(value->Data.size());
+  if (!lpcbData) return ERROR_SUCCESS;
+  const DWORD room = *lpcbData;
+  *lpcbData = size;
+  if (!lpData) return ERROR_SUCCESS;
+  if (room < size) return ERROR_MORE_DATA;
+  std::copy(value->Data.begin(), value->Data.end(), lpData);
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
+                       DWORD cbData) {
+  const TOpenKey open = Resolve(hKey);
+  if (!open.Key) return ERROR_INVALID_HANDLE;
+  if (!(open.Access & KeySetValue)) return ERROR_ACCESS_DENIED;
+  if (!lpData && cbData > 0) return ErrorInvalidParameter;
+  std::vector<BYTE> data;
+  if (lpData) data.assign(lpData, lpData + cbData);
+  open.Key->SetValue({ValueName(lpValueName), dwType, std::move(data)});
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegCloseKey(HKEY hKey) {
+  if (hKey == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+  // A handle of a replaced hive can still be closed; it only no longer reaches a key.
+  if (OpenHandles().erase(hKey) == 0) return ERROR_INVALID_HANDLE;
+  delete hKey;
+  return ERROR_SUCCESS;
+}

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "host/EditorHost.h"
+
+using idehost::EFOpenError;
+using idehost::TEditBuffer;
+using idehost::TEditorHost;
+using idehost::THostService;
+using idehost::THostServices;
+
+namespace {
+
+TEST(EditorHost, CharPosToPosCountsBytesAndClampsToTheText) {
+  ComPtr<TEditBuffer> buffer(new TEditBuffer(u"a.pas", "ab\r\ncde\nf"));
+  const struct {
+    TOTACharPos CharPos;
+    int32_t Pos;
+  } cases[] = {
+      {{0, 1}, 0},  {{2, 1}, 2}, {{5, 1}, 2},                            // past a line's end: its end
+      {{0, 2}, 4},  {{3, 2}, 7}, {{0, 3}, 8}, {{1, 3}, 9}, {{0, 4}, 9},  // past the last line: the text's end
+      {{-1, 2}, 4},                                                      // before a line's start: its start
+      {{1, 0}, 1},  // before the first line: the first line
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(buffer->GetEditView(0)->CharPosToPos(c.CharPos), c.Pos)
+        << c.CharPos.CharIndex << "," << c.CharPos.Line;
+}
+
+TEST(EditorHost, TypingInsertsAtTheCursorAndMovesIt) {
+  ComPtr<TEditBuffer> buffer(new TEditBuffer(u"a.pas", "begin\nend."));
+  buffer->SetCursor({6, 1});
+  buffer->TypeText(u"\r\n  Caf\u00E9;");
+  EXPECT_EQ(buffer->Text(), "begin\r\n  Caf\xE9;\nend.");
+  EXPECT_EQ(buffer->TopView()->CursorPos(), (TOTAEditPos{8, 2}));
+  EXPECT_TRUE(buffer->Modified());
+
+  buffer->SetCursor({3, 4});  // past the line's end and the buffer's: blanks and breaks lead there
+  buffer->TypeText(u"x");
+  EXPECT_EQ(buffer->Text(), "begin\r\n  Caf\xE9;\nend.\r\n  x");
+  EXPECT_EQ(buffer->TopView()->CursorPos(), (TOTAEditPos{4, 4}));
+}
+
+TEST(EditorHost, SelectionRunsUpToTheSecondPositionWhereTheCursorGoes) {
+  ComPtr<TEditBuffer> buffer(new TEditBuffer(u"a.pas", "abc\ndef"));
+  buffer->SelectBlock({2, 1}, {3, 2});
+  EXPECT_EQ(buffer->BlockStart(), (TOTACharPos{1, 1}));
+  EXPECT_EQ(buffer->BlockAfter(), (TOTACharPos{2, 2}));
+  EXPECT_EQ(buffer->TopView()->CursorPos(), (TOTAEditPos{3, 2}));
+  buffer->ClearBlock();
+  EXPECT_EQ(buffer->BlockStart(), buffer->BlockAfter());
+}
+
+TEST(EditorHost, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
+  const std::string path = ::testing::TempDir() + "EditorHostTest.pas";
+  std::ofstream(path, std::ios::binary) << "unit A;\r\n";
+  TEditorHost host;
+  ComPtr<TEditBuffer> first = host.Open(Utf8ToString(path));
+  EXPECT_EQ(first->Text(), "unit A;\r\n");
+  ComPtr<TEditBuffer> other = host.OpenText(u"B.pas", "unit B;");
+  EXPECT_EQ(host.TopBuffer(), other);
+  first->TypeText(u"x");
+  EXPECT_EQ(host.Open(Utf8ToString(path)), first);  // unsaved text kept
+  EXPECT_EQ(host.TopBuffer(), first);
+  EXPECT_EQ(host.Modules().GetModuleCount(), 2);
+  EXPECT_EQ(host.Modules().CurrentModule()->GetFileName(), Utf8ToString(path));
+  std::remove(path.c_str());
+  EXPECT_THROW(host.Open(u"/nonexistent/C.pas"), EFOpenError);
+  EXPECT_EQ(host.Modules().GetModuleCount(), 2);
+}
+
+TEST(EditorHost, LeavesOutServicesAndItsGlobalsGoWithIt) {
+  {
+    TEditorHost host(THostServices{THostService::hsEditorServices});
+    EXPECT_TRUE(Supports<IOTAEditorServices>(BorlandIDEServices));
+    EXPECT_FALSE(Supports<IOTAModuleServices>(BorlandIDEServices));
+    EXPECT_FALSE(Supports<IOTADebuggerServices>(BorlandIDEServices));
+    EXPECT_FALSE(Supports<IOTAMessageServices>(BorlandIDEServices));
+    host.AnswerNextDialog(false);
+    EXPECT_EQ(MessageDlg(u"Sure?", mtConfirmation, {mbOK, mbCancel}, 0), mrCancel);
+    EXPECT_EQ(MessageDlg(u"Done", mtInformation, {mbOK}, 0), mrOk);
+    EXPECT_EQ(host.MessageBoxes().size(), 2u);
+  }
+  EXPECT_FALSE(BorlandIDEServices);
+  EXPECT_EQ(MessageDlg(u"No host", mtWarning, {mbOK}, 0), mrOk);
+}
+
+}  // namespace

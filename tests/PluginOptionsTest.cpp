@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/rtl/Registry.h"
+#include "platform/win32/RegistryHive.h"
+#include "source/Tracepin.PluginOptions.h"
+
+namespace {
+
+class PluginOptions : public ::testing::Test {
+ protected:
+  void SetUp() override { SetCurrentUserHive(&hive); }
+  void TearDown() override { SetCurrentUserHive(nullptr); }
+
+  static ComPtr<ITRPNPluginOptions> Create() { return ComPtr<ITRPNPluginOptions>(new TTRPNPluginOptions()); }
+
+  void StoreString(const String& name, const String& text) {
+    std::vector<BYTE> bytes((text.size() + 1) * sizeof(char16_t));
+    std::memcpy(bytes.data(), text.c_str(), bytes.size());
+    hive.CreateKey(u"Software\\Corvane\\Tracepin\\Setup").SetValue({name, REG_SZ, std::move(bytes)});
+  }
+  std::optional<String> StoredString(const String& name) const {
+    const TRegistryKey* setup = hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup");
+    const TRegistryValue* value = setup ? setup->FindValue(name) : nullptr;
+    if (!value || value->Type != REG_SZ) return std::nullopt;
+    return String(reinterpret_cast<const char16_t*>(value->Data.data()));
+  }
+
+  TRegistryHive hive;
+};
+
+TEST_F(PluginOptions, FirstStartHasTheDefaultsAndLeavesAnEmptyKey) {
+  ComPtr<ITRPNPluginOptions> options = Create();
+  EXPECT_EQ(options->CodeSiteTemplate(), u"CodeSite.Send('%s', %s)");
+  EXPECT_EQ(options->ChecksOptions().Byte(), 31);
+  const TRegistryKey* key = hive.FindKey(u"Software\\Corvane\\Tracepin");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->FindSubKey(u"Setup"), nullptr);
+  EXPECT_TRUE(key->Values().empty());
+
+  options->SaveSettings();
+  EXPECT_EQ(StoredString(u"CodeSiteMsg"), u"CodeSite.Send('%s', %s)");
+  EXPECT_EQ(StoredString(u"Options"), u"31");
+}
+
+TEST_F(PluginOptions, StoredOptionsKeepOnlyTheLowByte) {
+  const struct {
+    String Stored;
+    uint8_t Set;
+    String SavedAgain;
+  } cases[] = {
+      {u"63", 63, u"63"}, {u"0", 0, u"0"}, {u"256", 0, u"0"}, {u"255", 255, u"255"}, {u"-1", 255, u"255"},
+  };
+  for (const auto& c : cases) {
+    StoreString(u"Options", c.Stored);
+    ComPtr<ITRPNPluginOptions> options = Create();
+    EXPECT_EQ(options->ChecksOptions().Byte(), c.Set) << StringToUtf8(c.Stored);
+    options->SaveSettings();
+    EXPECT_EQ(StoredString(u"Options"), c.SavedAgain);
+  }
+  StoreString(u"Options", u"63");
+  ComPtr<ITRPNPluginOptions> all = Create();
+  for (TTRPNCheck check : {trpncCodeSiteLogging, trpncDebuggingDCUs, trpncLibraryPath, trpncLogResult,
+                           trpncBreak, trpncEditBreakpoint})
+    EXPECT_TRUE(all->ChecksOptions().Contains(check));
+}
+
+TEST_F(PluginOptions, OptionsThatAreNoDecimalNumberLeaveTheDefault) {
+  for (const String stored : {u"", u"abc", u"0x1F", u"$3F", u"12 ", u"4294967296"}) {
+    StoreString(u"Options", stored);
+    EXPECT_EQ(Create()->ChecksOptions().Byte(), 31) << StringToUtf8(stored);
+  }
+}
+
+TEST_F(PluginOptions, EmptyTemplateIsKeptAndAbsentOneLeavesTheDefault) {
+  StoreString(u"Options", u"5");
+  EXPECT_EQ(Create()->CodeSiteTemplate(), u"CodeSite.Send('%s', %s)");
+  StoreString(u"CodeSiteMsg", u"");
+  EXPECT_EQ(Create()->CodeSiteTemplate(), u"");
+}
+
+TEST_F(PluginOptions, SettersDoNotSaveAndASaveIsRestoredByTheNextStart) {
+  ComPtr<ITRPNPluginOptions> options = Create();
+  options->SetCodeSiteTemplate(u"Log('%s' = %s) // ü");
+  options->SetChecksOptions(TTRPNChecks::FromByte(0xC5));
+  EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup"), nullptr);
+  options->SaveSettings();
+  options.reset();
+
+  ComPtr<ITRPNPluginOptions> restored = Create();
+  EXPECT_EQ(restored->CodeSiteTemplate(), u"Log('%s' = %s) // ü");
+  EXPECT_EQ(restored->ChecksOptions().Byte(), 0xC5);
+}
+
+TEST_F(PluginOptions, RegistryErrorsPassToTheCaller) {
+  SetCurrentUserHive(nullptr);
+  EXPECT_THROW(TTRPNPluginOptions(), ERegistryException);
+  SetCurrentUserHive(&hive);
+  ComPtr<ITRPNPluginOptions> options = Create();
+  SetCurrentUserHive(nullptr);
+  EXPECT_THROW(options->SaveSettings(), ERegistryException);
+  EXPECT_EQ(OpenRegistryKeyCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+unit LogData;
+
+interface
+
+uses
+  System.SysUtils, System.Classes;
+
+type
+  TdmLogData = class(TDataModule)
+  end;
+
+var
+  dmLogData: TdmLogData;
+
+implementation
+
+{$R *.dfm}
+
+end.

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds everything and runs the demo: idehost loads the plug-in and drives it on the
+# example project.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/build.sh default >/dev/null
+exec build/bin/idehost --expert build/bin/TracepinXE102.so --registry build/demo-registry.reg \
+  --project examples/Greeter/Greeter.dproj examples/demo.script
