@@ -12,7 +12,7 @@ TEditorHost::TEditorHost(THostServices Offered)
   if (Offered.Contains(THostService::hsEditorServices)) services_->Offer<IOTAEditorServices>(editors_);
   if (Offered.Contains(THostService::hsDebuggerServices)) services_->Offer<IOTADebuggerServices>(debugger_);
   if (Offered.Contains(THostService::hsMessageServices)) services_->Offer<IOTAMessageServices>(messages_);
-  debugger_->SetDialogHook([this](TBreakpoint&, bool) { return CloseModal(); });
+  debugger_->SetDialogHook([this](TBreakpoint& breakpoint, bool) { return CloseModal({.Breakpoint = &breakpoint}); });
   SetMessageDlgHandler([this](const TMessageDlgRequest& request) { return ShowMessageBox(request); });
   BorlandIDEServices = ComPtr<IBorlandIDEServices>(services_);
 }
@@ -68,16 +68,19 @@ ComPtr<TEditBuffer> TEditorHost::BringToFront(const TOpenFile& File) {
   return File.Buffer;
 }
 
-bool TEditorHost::CloseModal() {
-  if (answers_.empty()) return true;
-  const bool ok = answers_.front();
-  answers_.pop_front();
-  return ok;
+bool TEditorHost::CloseModal(const TModalEvent& Event) {
+  TModalEvent closed = Event;
+  if (!answers_.empty()) {
+    closed.Ok = answers_.front();
+    answers_.pop_front();
+  }
+  if (modalObserver_) modalObserver_(closed);
+  return closed.Ok;
 }
 
 int32_t TEditorHost::ShowMessageBox(const TMessageDlgRequest& Request) {
   messageBoxes_.push_back(Request);
-  return CloseModal() ? mrOk : mrCancel;
+  return CloseModal({.MessageBox = &messageBoxes_.back()}) ? mrOk : mrCancel;
 }
 
 }  // namespace idehost

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "host/Debugger.h"
@@ -26,11 +27,20 @@ inline constexpr THostServices AllHostServices{THostService::hsModuleServices, T
                                                THostService::hsDebuggerServices,
                                                THostService::hsMessageServices};
 
+// A modal dialog as it closes: a message box, or a breakpoint's edit dialog.
+struct TModalEvent {
+  const TMessageDlgRequest* MessageBox = nullptr;
+  TBreakpoint* Breakpoint = nullptr;
+  bool Ok = true;
+};
+using TModalObserver = std::function<void(const TModalEvent& Event)>;
+
 class TEditorHost {
  public:
   // Sets BorlandIDEServices and the message box handler; services not in Offered are left out.
   explicit TEditorHost(THostServices Offered = AllHostServices);
-  // Clears both again, if they are still this host's, and drops every service.
+  // Clears BorlandIDEServices if it is still this host's, removes the box handler and drops
+  // every service.
   ~TEditorHost();
   TEditorHost(const TEditorHost&) = delete;
   TEditorHost& operator=(const TEditorHost&) = delete;
@@ -51,6 +61,8 @@ class TEditorHost {
 
   // The next modal dialog closes with OK (true) or Cancel; unanswered ones close with OK.
   void AnswerNextDialog(bool Ok) { answers_.push_back(Ok); }
+  // Told of each modal dialog as it closes, so the host can show it.
+  void SetModalObserver(TModalObserver Observer) { modalObserver_ = std::move(Observer); }
   // Message boxes shown, in order.
   const std::vector<TMessageDlgRequest>& MessageBoxes() const { return messageBoxes_; }
 
@@ -62,7 +74,7 @@ class TEditorHost {
   const TOpenFile* FindOpenFile(const String& FileName) const;
   ComPtr<TEditBuffer> AddOpenFile(ComPtr<TEditBuffer> Buffer);
   ComPtr<TEditBuffer> BringToFront(const TOpenFile& File);
-  bool CloseModal();
+  bool CloseModal(const TModalEvent& Event);
   int32_t ShowMessageBox(const TMessageDlgRequest& Request);
 
   ComPtr<TIDEServices> services_;
@@ -73,6 +85,7 @@ class TEditorHost {
   std::vector<TOpenFile> openFiles_;
   std::deque<bool> answers_;
   std::vector<TMessageDlgRequest> messageBoxes_;
+  TModalObserver modalObserver_;
 };
 
 }  // namespace idehost

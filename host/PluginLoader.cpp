@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "platform/vcl/Forms.h"
+
 namespace idehost {
 
 namespace {
@@ -48,10 +50,24 @@ TLoadedPlugin& TPluginLoader::Load(const std::string& Path, IBorlandIDEServices*
   return plugin;
 }
 
+void TPluginLoader::ReleaseWizards() {
+  for (TLoadedPlugin& plugin : plugins_) {
+    for (ComPtr<IOTAWizard>& wizard : plugin.Wizards) {
+      // Released by hand so an error of the wizard's destructor reaches the IDE's handler.
+      try {
+        wizard.Detach()->_Release();
+      } catch (const std::exception&) {
+        Application->HandleException(nullptr);
+      }
+    }
+    plugin.Wizards.clear();
+  }
+}
+
 void TPluginLoader::UnloadAll() {
   // Every wizard goes before any code is unmapped: a wizard's destructor may still run
   // code of another library.
-  for (TLoadedPlugin& plugin : plugins_) plugin.Wizards.clear();
+  ReleaseWizards();
   while (!plugins_.empty()) {
     if (plugins_.back().Library) dlclose(plugins_.back().Library);
     plugins_.pop_back();

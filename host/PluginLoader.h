@@ -31,8 +31,9 @@ class TPluginLoader {
   TLoadedPlugin& Load(const std::string& Path, IBorlandIDEServices* Services);
   const std::deque<TLoadedPlugin>& Plugins() const { return plugins_; }
 
-  // Releases every wizard (the IDE's last references), then unloads the libraries, last
-  // loaded first.
+  // Releases every wizard: the IDE's last references, so their destructors run.
+  void ReleaseWizards();
+  // Releases what wizards are left, then unloads the libraries, last loaded first.
   void UnloadAll();
 
  private:

@@ -17,16 +17,18 @@ wine_env_open() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   WINEPATH=$("$scripts/mingw-runtime-path.sh") || return
   export WINEPATH
+  # One server for the whole run: without it every test process starts its own, which
+  # costs more than the test. It ends by itself a minute after the last program.
+  wineserver -p60 || return
+  # Wine's own services start here too, away from any test's output: a service started by
+  # a test holds that test's pipes open, and ctest waits for them to close.
   local log=$WINEPREFIX/wineboot.log
-  if ! { wineboot -i && wineserver -w; } >"$log" 2>&1; then
+  if ! wineboot -i </dev/null >"$log" 2>&1; then
     cat "$log" >&2
     echo "wine-env: could not set up a Wine prefix in $WINEPREFIX" >&2
     return 1
   fi
   rm -f "$log"
-  # One server for the whole run: without it every test process starts its own, which
-  # costs more than the test. It ends by itself a minute after the last program.
-  wineserver -p60
 }
 
 wine_env_close() {

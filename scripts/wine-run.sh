@@ -24,4 +24,10 @@ if [ -z "${WINEPREFIX:-}" ]; then
       >/dev/null 2>&1
   fi
 fi
+# A server started by this program's run would outlive it together with Wine's services,
+# all holding the program's output open, and ctest waits for that to close: start them
+# apart first. The server ends by itself a little after the last program.
+if wineserver -p10 2>/dev/null; then
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+fi
 exec wine "$@"

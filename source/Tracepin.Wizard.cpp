@@ -1,8 +1,15 @@
 #include "source/Tracepin.Wizard.h"
 
+#include <memory>
+#include <vector>
+
+#include "platform/vcl/ActnPopup.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/win32/SysInit.h"
+#include "source/Tracepin.AboutBox.h"
 #include "source/Tracepin.Functions.h"
 #include "source/Tracepin.PluginOptions.h"
+#include "source/Tracepin.SplashScreen.h"
 
 DEFINE_CLASS(TTRPNWizard, TInterfacedObject)
 
@@ -23,7 +30,90 @@ String ExpandCodeSiteTemplate(const String& Template, const String& Text) {
   return expression.append(rest);
 }
 
-TTRPNWizard::TTRPNWizard() : FPluginOptions(new TTRPNPluginOptions()) {}
+TTRPNWizard::TTRPNWizard() {
+  AddSplashScreenEntry();
+  AddAboutBoxEntry();
+  FPluginOptions = ComPtr<ITRPNPluginOptions>(new TTRPNPluginOptions());
+  FMenuTimer = new TTimer(nullptr);
+  FMenuTimer->SetInterval(MenuTimerInterval);
+  FMenuTimer->SetOnTimer(TNotifyEvent(this, &TTRPNWizard::MenuTimerEvent));
+  FMenuTimer->SetEnabled(true);
+}
+
+void TTRPNWizard::BeforeDestruction() {
+  FPluginOptions->SaveSettings();
+  RemoveAboutBoxEntry();
+}
+
+namespace {
+// The items this wizard's click is bound to, wherever the editor's popups hold them.
+std::vector<TMenuItem*> MenuItemsBoundTo(const TTRPNWizard* Wizard) {
+  std::vector<TMenuItem*> items;
+  for (int f = 0; f < Screen->FormCount(); ++f) {
+    const TCustomForm* form = Screen->Forms(f);
+    for (int c = 0; c < form->ComponentCount(); ++c) {
+      const TComponent* popup = form->Components(c);
+      if (!popup->InheritsFrom(TPopupMenu::StaticClass())) continue;
+      for (int i = 0; i < popup->ComponentCount(); ++i) {
+        TComponent* component = popup->Components(i);
+        if (!component->InheritsFrom(TMenuItem::StaticClass())) continue;
+        auto* item = static_cast<TMenuItem*>(component);
+        if (item->OnClick().Data() == Wizard) items.push_back(item);
+      }
+    }
+  }
+  return items;
+}
+}  // namespace
+
+TTRPNWizard::~TTRPNWizard() {
+  delete FMenuTimer;
+  for (TMenuItem* item : MenuItemsBoundTo(this)) delete item;
+}
+
+void TTRPNWizard::MenuTimerEvent(TObject*) { InstallEditorMenu(); }
+
+void TTRPNWizard::InstallEditorMenu() {
+  TCustomForm* editWindow = FindEditWindow();
+  if (!editWindow) return;
+  // Stopped before the attempt, so a failure while the item is built is not repeated at
+  // every tick.
+  FMenuTimer->SetEnabled(false);
+  auto* popup = static_cast<TPopupActionBar*>(
+      FindNamedComponent(editWindow, EditorPopupName, TPopupActionBar::StaticClass()));
+  if (!popup) return;
+  const int32_t imageIndex = AddMenuImage(popup->Images());
+  // A failure while the item is built frees it again, so no orphan stays in the popup.
+  std::unique_ptr<TMenuItem> item(new TMenuItem(popup));
+  item->SetName(MenuItemName);
+  item->SetCaption(MenuItemCaption);
+  item->SetOnClick(TNotifyEvent(this, &TTRPNWizard::TracepinMenuClick));
+  item->SetImageIndex(imageIndex);
+  popup->Items()->Add(item.get());
+  item.release();
+}
+
+TCustomForm* FindEditWindow() {
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    if (SameText(Screen->Forms(i)->ClassName(), EditWindowClassName)) return Screen->Forms(i);
+  return nullptr;
+}
+
+TComponent* FindNamedComponent(TCustomForm* Form, const String& Name, TClass Class) {
+  for (int i = 0; i < Form->ComponentCount(); ++i) {
+    TComponent* component = Form->Components(i);
+    if (SameText(component->Name(), Name) && component->InheritsFrom(Class)) return component;
+  }
+  return nullptr;
+}
+
+int32_t AddMenuImage(TImageList* Images) {
+  if (!FindResourceW(HInstance(), MenuBitmapName, RT_BITMAP)) return -1;
+  if (!Images) return -1;
+  TBitmap bitmap;
+  bitmap.LoadFromResourceName(HInstance(), MenuBitmapName);
+  return Images->AddMasked(&bitmap, clLime);
+}
 
 void TTRPNWizard::TracepinMenuClick(TObject*) {
   const ComPtr<IOTAEditorServices> editorServices = Supports<IOTAEditorServices>(BorlandIDEServices);

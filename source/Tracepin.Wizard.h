@@ -2,6 +2,9 @@
 #pragma once
 
 #include "ide/ToolsAPI.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
 #include "source/Tracepin.Interfaces.h"
 
 inline constexpr char16_t NoIdentifierMessage[] = u"There is no identifier at the cursor position!";
@@ -10,11 +13,36 @@ inline constexpr char16_t NoIdentifierMessage[] = u"There is no identifier at th
 // inserted text is never searched again.
 String ExpandCodeSiteTemplate(const String& Template, const String& Text);
 
+inline constexpr uint32_t MenuTimerInterval = 1000;
+inline constexpr char16_t EditWindowClassName[] = u"TEditWindow";
+inline constexpr char16_t EditorPopupName[] = u"EditorLocalMenu";
+inline constexpr char16_t MenuItemName[] = u"miTRPNTracepin";
+inline constexpr char16_t MenuItemCaption[] = u"Trace&pin";
+inline constexpr char16_t MenuBitmapName[] = u"TRPNMenuBitMap16x16";
+
+// The first of the screen's forms whose class name is "TEditWindow" (ASCII letter case
+// ignored), or null.
+TCustomForm* FindEditWindow();
+// The first of Form's components named Name (ASCII letter case ignored) that is a Class
+// or derives from it, or null.
+TComponent* FindNamedComponent(TCustomForm* Form, const String& Name, TClass Class);
+// Adds the menu bitmap to Images, lime transparent; -1 when there is no list or no bitmap.
+int32_t AddMenuImage(TImageList* Images);
+
+// The wizard the IDE holds: starting the plug-in's subsystems in its constructor, stopping
+// them as it is released, and putting the editor menu item in place once the editor's
+// window exists.
 class TTRPNWizard : public TInterfaced<IOTAWizard> {
   DECLARE_CLASS(TTRPNWizard)
  public:
-  // Creates the options object, which loads the stored settings.
+  // Adds the branding entries, creates the options object (which loads the stored
+  // settings) and starts the menu timer.
   TTRPNWizard();
+  // Frees the timer and takes the menu item out of the editor's popup, so no click can
+  // reach a destroyed wizard.
+  ~TTRPNWizard() override;
+  // Saves the settings and removes the registrations; an error here reaches the IDE.
+  void BeforeDestruction() override;
 
   void AfterSave() override {}
   void BeforeSave() override {}
@@ -29,6 +57,11 @@ class TTRPNWizard : public TInterfaced<IOTAWizard> {
   // under the cursor. Sender is not used.
   void TracepinMenuClick(TObject* Sender);
 
+  // The timer's tick: one attempt to install the menu item.
+  void MenuTimerEvent(TObject* Sender);
+  void InstallEditorMenu();
+
  private:
+  TTimer* FMenuTimer = nullptr;
   ComPtr<ITRPNPluginOptions> FPluginOptions;
 };

@@ -38,7 +38,13 @@ TInterfacedObject::~TInterfacedObject() {
 int32_t TInterfacedObject::ReleaseCount() {
   assert(refCount_ > 0);
   const int32_t remaining = --refCount_;
-  if (remaining == 0) delete this;
+  if (remaining == 0) {
+    struct TDeleter {
+      TInterfacedObject* Object;
+      ~TDeleter() { delete Object; }
+    } deleter{this};
+    BeforeDestruction();
+  }
   return remaining;
 }
 

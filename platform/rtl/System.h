@@ -222,6 +222,10 @@ class TObject {
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
   virtual ~TObject() = default;
+  // Runs before a counted object is destroyed at its last release. Work of destruction
+  // that may fail (a save at shut-down) goes here: its error reaches whoever released the
+  // object, which is destroyed all the same.
+  virtual void BeforeDestruction() {}
 
   static TClass StaticClass();
   virtual TClass ClassType() const { return StaticClass(); }

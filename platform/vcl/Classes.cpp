@@ -97,7 +97,9 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 void TComponent::Publish(TPublished&) {}
 
-void TComponent::Loaded() { state_.Exclude(csLoading); }
+void TComponent::Loaded() {
+  state_.Exclude(csLoading);
+}
 
 void TComponent::FreeNotify(TComponent*) {}
 
@@ -141,7 +143,9 @@ static std::map<String, TComponentClass>& ClassRegistry() {
   return registry;
 }
 
-void RegisterClass(TComponentClass cls) { ClassRegistry()[AsciiLowerCase(cls->Name)] = cls; }
+void RegisterClass(TComponentClass cls) {
+  ClassRegistry()[AsciiLowerCase(cls->Name)] = cls;
+}
 
 TComponentClass FindClass(const String& name) {
   auto it = ClassRegistry().find(AsciiLowerCase(name));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/vcl/PropertyTable.h"
+
 DEFINE_CLASS(TControl, TComponent)
 DEFINE_COMPONENT_CLASS(TWinControl, TControl)
 
@@ -112,15 +114,21 @@ bool TWinControl::HasWindow() const {
   return IsWindowOwner() || (Parent() && Parent()->HasWindow());
 }
 
-void TWinControl::DisableAlign() { ++alignDisabled_; }
+void TWinControl::DisableAlign() {
+  ++alignDisabled_;
+}
 
 void TWinControl::EnableAlign() {
   if (alignDisabled_ > 0 && --alignDisabled_ == 0 && alignmentNeeded_) Realign();
 }
 
-void TWinControl::Realign() { AlignControl(nullptr); }
+void TWinControl::Realign() {
+  AlignControl(nullptr);
+}
 
-void TWinControl::Resized() { Realign(); }
+void TWinControl::Resized() {
+  Realign();
+}
 
 void TWinControl::FontChanged() {
   for (TControl* child : controls_)
@@ -279,6 +287,108 @@ void TWinControl::AlignOneKind(TAlign Kind, TControl* AControl, TAlignRect& Rect
       default:
         break;
     }
-    control->PlaceAt(box.Left + ml, box.Top + mt, box.Right - box.Left - ml - mr, box.Bottom - box.Top - mt - mb);
+    control->PlaceAt(box.Left + ml, box.Top + mt, box.Right - box.Left - ml - mr,
+                     box.Bottom - box.Top - mt - mb);
   }
 }
+
+template <>
+struct TEnumIdents<TAlign> {
+  static constexpr std::array<std::pair<const char16_t*, TAlign>, 6> Values{{{u"alNone", alNone},
+                                                                             {u"alTop", alTop},
+                                                                             {u"alBottom", alBottom},
+                                                                             {u"alLeft", alLeft},
+                                                                             {u"alRight", alRight},
+                                                                             {u"alClient", alClient}}};
+};
+
+template <>
+struct TEnumIdents<TFontStyle> {
+  static constexpr std::array<std::pair<const char16_t*, TFontStyle>, 4> Values{
+      {{u"fsBold", fsBold},
+       {u"fsItalic", fsItalic},
+       {u"fsUnderline", fsUnderline},
+       {u"fsStrikeOut", fsStrikeOut}}};
+};
+
+namespace {
+
+// Setting any part of a control's font gives it a font of its own, as the platform does.
+TFont& OwnFont(TControl& control) {
+  control.SetParentFont(false);
+  return *control.Font();
+}
+
+void ReadFontName(TControl& control, const TPropertyValue& value) {
+  OwnFont(control).SetName(value.AsString());
+}
+
+void ReadFontHeight(TControl& control, const TPropertyValue& value) {
+  OwnFont(control).SetHeight(PropertyValueAs<int32_t>(value));
+}
+
+void ReadFontSize(TControl& control, const TPropertyValue& value) {
+  OwnFont(control).SetSize(PropertyValueAs<int32_t>(value));
+}
+
+void ReadFontStyle(TControl& control, const TPropertyValue& value) {
+  OwnFont(control).SetStyle(PropertyValueAs<TFontStyles>(value));
+}
+
+void ReadFontColor(TControl& control, const TPropertyValue& value) {
+  TColor color = 0;
+  if (value.Type() != vaIdent)
+    color = PropertyValueAs<TColor>(value);
+  else if (!IdentToColor(value.AsIdent(), color))
+    throw EConvertError(u"Invalid property value " + value.AsIdent());
+  OwnFont(control).SetColor(color);
+}
+
+void ReadFontCharset(TControl& control, const TPropertyValue& value) {
+  TFontCharset charset = 0;
+  if (value.Type() != vaIdent)
+    charset = PropertyValueAs<TFontCharset>(value);
+  else if (!IdentToCharset(value.AsIdent(), charset))
+    throw EConvertError(u"Invalid property value " + value.AsIdent());
+  OwnFont(control).SetCharset(charset);
+}
+
+void ReadMarginLeft(TControl& control, const TPropertyValue& value) {
+  control.Margins()->SetLeft(PropertyValueAs<int32_t>(value));
+}
+void ReadMarginTop(TControl& control, const TPropertyValue& value) {
+  control.Margins()->SetTop(PropertyValueAs<int32_t>(value));
+}
+void ReadMarginRight(TControl& control, const TPropertyValue& value) {
+  control.Margins()->SetRight(PropertyValueAs<int32_t>(value));
+}
+void ReadMarginBottom(TControl& control, const TPropertyValue& value) {
+  control.Margins()->SetBottom(PropertyValueAs<int32_t>(value));
+}
+
+[[maybe_unused]] const bool registered = [] {
+  TPropertiesOf<TControl>()
+      .Add(u"Left", &TControl::SetLeft)
+      .Add(u"Top", &TControl::SetTop)
+      .Add(u"Width", &TControl::SetWidth)
+      .Add(u"Height", &TControl::SetHeight)
+      .Add(u"Align", &TControl::SetAlign)
+      .Add(u"AlignWithMargins", &TControl::SetAlignWithMargins)
+      .Add(u"Margins.Left", &ReadMarginLeft)
+      .Add(u"Margins.Top", &ReadMarginTop)
+      .Add(u"Margins.Right", &ReadMarginRight)
+      .Add(u"Margins.Bottom", &ReadMarginBottom)
+      .Add(u"Visible", &TControl::SetVisible)
+      .Add(u"Font.Name", &ReadFontName)
+      .Add(u"Font.Height", &ReadFontHeight)
+      .Add(u"Font.Size", &ReadFontSize)
+      .Add(u"Font.Style", &ReadFontStyle)
+      .Add(u"Font.Color", &ReadFontColor)
+      .Add(u"Font.Charset", &ReadFontCharset)
+      .Add(u"ParentFont", &TControl::SetParentFont)
+      .Register();
+  TPropertiesOf<TWinControl>().Add(u"TabOrder", &TWinControl::SetTabOrder).Register();
+  return true;
+}();
+
+}  // namespace

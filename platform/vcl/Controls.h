@@ -137,7 +137,6 @@ class TWinControl : public TControl {
   void EnableAlign();
   void Realign();
 
-
  protected:
   // Forms have a window from the start.
   virtual bool IsWindowOwner() const { return false; }

@@ -1,6 +1,7 @@
 #include "platform/vcl/ExtCtrls.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/PropertyTable.h"
 
 DEFINE_COMPONENT_CLASS(TTimer, TComponent)
 
@@ -8,9 +9,13 @@ namespace {
 size_t liveTimers = 0;
 }  // namespace
 
-size_t LiveTimerCount() { return liveTimers; }
+size_t LiveTimerCount() {
+  return liveTimers;
+}
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) { ++liveTimers; }
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
+  ++liveTimers;
+}
 
 TTimer::~TTimer() {
   Application->Clock().Stop(this);
@@ -34,9 +39,13 @@ void TTimer::SetOnTimer(TNotifyEvent Value) {
   UpdateTimer();
 }
 
-bool TTimer::Running() const { return Application->Clock().IsRunning(this); }
+bool TTimer::Running() const {
+  return Application->Clock().IsRunning(this);
+}
 
-void TTimer::Timer() { onTimer_(this); }
+void TTimer::Timer() {
+  onTimer_(this);
+}
 
 void TTimer::Fire() {
   try {
@@ -53,3 +62,17 @@ void TTimer::UpdateTimer() {
   else
     clock.Stop(this);
 }
+
+namespace {
+
+[[maybe_unused]] const bool registered = [] {
+  RegisterClass(TTimer::StaticClass());
+  TPropertiesOf<TTimer>()
+      .Add(u"Enabled", &TTimer::SetEnabled)
+      .Add(u"Interval", &TTimer::SetInterval)
+      .Add(u"OnTimer", &TTimer::SetOnTimer)
+      .Register();
+  return true;
+}();
+
+}  // namespace

@@ -15,7 +15,9 @@ using TPropertyLookup = std::function<const TPropertySetter*(const String& Name)
 // published names and Loaded.
 class TReader {
  public:
-  TReader(TComponent* Root, const String& SourceName) : root_(Root), source_(SourceName) { Root->Publish(published_); }
+  TReader(TComponent* Root, const String& SourceName) : root_(Root), source_(SourceName) {
+    Root->Publish(published_);
+  }
 
   void Read(const TFormObject& Form) {
     BeginLoading(root_);
@@ -40,8 +42,8 @@ class TReader {
     return *method;
   }
 
-  void ReadProperties(TObject& Instance, const TPropertyLookup& Lookup, const std::vector<TFormProperty>& Properties,
-                      const String& Path);
+  void ReadProperties(TObject& Instance, const TPropertyLookup& Lookup,
+                      const std::vector<TFormProperty>& Properties, const String& Path);
 
  private:
   // Keeps a window control from laying out its children until they are all read.
@@ -66,7 +68,9 @@ class TReader {
     loading_.push_back(component);
   }
 
-  static String PathOf(const TFormObject& Object) { return Object.Name.empty() ? Object.ClassName : Object.Name; }
+  static String PathOf(const TFormObject& Object) {
+    return Object.Name.empty() ? Object.ClassName : Object.Name;
+  }
 
   // Runs Step; a platform error it raises becomes an EReadError naming the line and Path.
   void Guard(int Line, const String& Path, const std::function<void()>& Step) const {
@@ -86,8 +90,9 @@ class TReader {
 
   void ReadBody(TComponent* Component, const TFormObject& Object) {
     const TClass cls = Component->ClassType();
-    ReadProperties(*Component, [cls](const String& name) { return FindProperty(cls, name); }, Object.Properties,
-                   PathOf(Object));
+    ReadProperties(
+        *Component, [cls](const String& name) { return FindProperty(cls, name); }, Object.Properties,
+        PathOf(Object));
     TAlignHold hold(Component);
     for (const TFormObject& child : Object.Children) ReadObject(child, Component);
   }
@@ -209,7 +214,8 @@ bool ReadComponentResource(TComponent* Instance, HMODULE Module, const String& R
   const HGLOBAL data = info ? LoadResource(Module, info) : nullptr;
   if (!data) return false;
   const std::string_view text(static_cast<const char*>(LockResource(data)), SizeofResource(Module, info));
-  if (text.starts_with("TPF0")) throw EReadError(ResourceName + u"(1): Binary form resources are not supported");
+  if (text.starts_with("TPF0"))
+    throw EReadError(ResourceName + u"(1): Binary form resources are not supported");
   ReadComponentText(Instance, text, ResourceName);
   return true;
 }

@@ -15,8 +15,12 @@ struct TToken {
   char Symbol = 0;
 };
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 // -1 for a character that is no digit of the base.
 int DigitValue(char c, bool hex) {
   if (IsDigit(c)) return c - '0';
@@ -76,8 +80,10 @@ class TLexer {
   void SkipBlanks() {
     while (pos_ < text_.size()) {
       const char c = text_[pos_];
-      if (c == '\n' || (c == '\r' && Peek(1) != '\n')) ++line_;
-      else if (c != ' ' && c != '\t' && c != '\r') return;
+      if (c == '\n' || (c == '\r' && Peek(1) != '\n'))
+        ++line_;
+      else if (c != ' ' && c != '\t' && c != '\r')
+        return;
       ++pos_;
     }
   }
@@ -85,9 +91,12 @@ class TLexer {
   String ReadIdent() {
     const size_t start = pos_;
     while (pos_ < text_.size()) {
-      if (IsLetter(text_[pos_]) || IsDigit(text_[pos_])) ++pos_;
-      else if (text_[pos_] == '.' && IsLetter(Peek(1))) ++pos_;
-      else break;
+      if (IsLetter(text_[pos_]) || IsDigit(text_[pos_]))
+        ++pos_;
+      else if (text_[pos_] == '.' && IsLetter(Peek(1)))
+        ++pos_;
+      else
+        break;
     }
     return Utf8ToString(text_.substr(start, pos_ - start));
   }
@@ -167,17 +176,24 @@ class TParser {
     if (!IsKeyword(u"object") && !IsKeyword(u"inherited"))
       Fail(current_.Line, u"'object' expected but " + Describe(current_) + u" found");
     TFormObject root = ParseObject(1);
-    if (current_.Kind != TTokenKind::End) Fail(current_.Line, u"End of text expected but " + Describe(current_) + u" found");
+    if (current_.Kind != TTokenKind::End)
+      Fail(current_.Line, u"End of text expected but " + Describe(current_) + u" found");
     return root;
   }
 
  private:
-  [[noreturn]] void Fail(int line, const String& message) const { throw EReadError(Located(source_, line, message)); }
+  [[noreturn]] void Fail(int line, const String& message) const {
+    throw EReadError(Located(source_, line, message));
+  }
 
   void Advance() { current_ = lexer_.Next(); }
 
-  bool IsKeyword(const char16_t* word) const { return current_.Kind == TTokenKind::Ident && SameText(current_.Text, word); }
-  bool IsSymbol(char symbol) const { return current_.Kind == TTokenKind::Symbol && current_.Symbol == symbol; }
+  bool IsKeyword(const char16_t* word) const {
+    return current_.Kind == TTokenKind::Ident && SameText(current_.Text, word);
+  }
+  bool IsSymbol(char symbol) const {
+    return current_.Kind == TTokenKind::Symbol && current_.Symbol == symbol;
+  }
 
   static String Describe(const TToken& token) {
     switch (token.Kind) {
@@ -196,7 +212,8 @@ class TParser {
 
   void Expect(char symbol) {
     if (!IsSymbol(symbol))
-      Fail(current_.Line, u"'" + String(1, static_cast<char16_t>(symbol)) + u"' expected but " + Describe(current_) + u" found");
+      Fail(current_.Line, u"'" + String(1, static_cast<char16_t>(symbol)) + u"' expected but " +
+                              Describe(current_) + u" found");
     Advance();
   }
 
@@ -263,7 +280,8 @@ class TParser {
         // Long strings are written in parts joined by "+", across lines.
         while (IsSymbol('+')) {
           Advance();
-          if (current_.Kind != TTokenKind::String) Fail(current_.Line, u"String expected but " + Describe(current_) + u" found");
+          if (current_.Kind != TTokenKind::String)
+            Fail(current_.Line, u"String expected but " + Describe(current_) + u" found");
           value.Text += current_.Text;
           Advance();
         }

@@ -36,9 +36,9 @@ struct TFormItem {
 struct TFormValue {
   TValueType Type = vaInteger;
   int64_t Integer = 0;
-  String Text;                    // vaString, vaIdent
-  std::vector<String> Set;        // vaSet
-  std::vector<TFormItem> Items;   // vaCollection
+  String Text;                   // vaString, vaIdent
+  std::vector<String> Set;       // vaSet
+  std::vector<TFormItem> Items;  // vaCollection
 };
 
 struct TFormProperty {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/vcl/PropertyTable.h"
 #include "platform/win32/ModuleFile.h"
 
 DEFINE_COMPONENT_CLASS(TCustomForm, TWinControl)
@@ -14,15 +15,20 @@ DEFINE_CLASS(TApplication, TComponent)
 TScreen* Screen = new TScreen(nullptr);
 TApplication* Application = new TApplication(nullptr);
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) { Screen->forms_.push_back(this); }
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+  Screen->forms_.push_back(this);
+}
 
-TCustomForm::~TCustomForm() { std::erase(Screen->forms_, this); }
+TCustomForm::~TCustomForm() {
+  std::erase(Screen->forms_, this);
+}
 
 TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner), class_(StaticClass()) {}
 
 TForm::TForm(TComponent* AOwner, TClass FormClass) : TForm(AOwner) {
   if (!FormClass || !FormClass->InheritsFrom(StaticClass()))
-    throw EInvalidOperation(u"Class " + String(FormClass ? FormClass->Name : u"(none)") + u" is no form class");
+    throw EInvalidOperation(u"Class " + String(FormClass ? FormClass->Name : u"(none)") +
+                            u" is no form class");
   class_ = FormClass;
 }
 
@@ -64,3 +70,10 @@ void TApplication::HandleException(TObject* Sender) {
     show(Exception(u"Unknown error"));
   }
 }
+
+namespace {
+
+[[maybe_unused]] const bool registered =
+    (TPropertiesOf<TCustomForm>().Add(u"Caption", &TCustomForm::SetCaption).Register(), true);
+
+}  // namespace

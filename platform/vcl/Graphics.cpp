@@ -70,6 +70,18 @@ TColor TBitmap::Pixel(int32_t x, int32_t y) const {
   return static_cast<TColor>(image_.Pixel(x, y));
 }
 
+void TBitmap::SetSize(int32_t AWidth, int32_t AHeight, TColor Fill) {
+  image_.Width = AWidth;
+  image_.Height = AHeight;
+  image_.BitsPerPixel = 24;
+  image_.Pixels.assign(static_cast<size_t>(AWidth) * static_cast<size_t>(AHeight), static_cast<COLORREF>(Fill));
+}
+
+void TBitmap::SetPixel(int32_t x, int32_t y, TColor Color) {
+  image_.Pixels[static_cast<size_t>(y) * static_cast<size_t>(image_.Width) + static_cast<size_t>(x)] =
+      static_cast<COLORREF>(Color);
+}
+
 void TBitmap::LoadFromResourceName(HINSTANCE Instance, const String& Name) {
   const HRSRC info = FindResourceW(Instance, Name.c_str(), RT_BITMAP);
   const HGLOBAL data = info ? LoadResource(Instance, info) : nullptr;

@@ -95,6 +95,11 @@ class TBitmap : public TObject {
   // The colour of the pixel at column x, row y (row 0 at the top); both must be in range.
   TColor Pixel(int32_t x, int32_t y) const;
 
+  // A 24-bit picture of the given size, every pixel Fill.
+  void SetSize(int32_t AWidth, int32_t AHeight, TColor Fill = clWhite);
+  // Both must be in range.
+  void SetPixel(int32_t x, int32_t y, TColor Color);
+
   // Replaces the picture with the RT_BITMAP resource Name of the module Instance;
   // EResNotFound when the module has no such bitmap, or it cannot be decoded.
   void LoadFromResourceName(HINSTANCE Instance, const String& Name);

@@ -1,12 +1,18 @@
 #include "platform/vcl/ImgList.h"
 
+#include "platform/vcl/PropertyTable.h"
+
 DEFINE_COMPONENT_CLASS(TImageList, TComponent)
 
 TImageList::TImageList(TComponent* AOwner) : TComponent(AOwner) {}
 
-void TImageList::SetWidth(int32_t Value) { Resize(width_, Value); }
+void TImageList::SetWidth(int32_t Value) {
+  Resize(width_, Value);
+}
 
-void TImageList::SetHeight(int32_t Value) { Resize(height_, Value); }
+void TImageList::SetHeight(int32_t Value) {
+  Resize(height_, Value);
+}
 
 void TImageList::Resize(int32_t& Side, int32_t Value) {
   if (Value < 1) throw EInvalidOperation(u"Invalid image size");
@@ -48,3 +54,16 @@ bool TImageList::IsTransparent(int32_t Index, int32_t X, int32_t Y) const {
   const size_t offset = PixelOffset(Index, X, Y);
   return images_[static_cast<size_t>(Index)].Transparent[offset];
 }
+
+namespace {
+
+[[maybe_unused]] const bool registered = [] {
+  RegisterClass(TImageList::StaticClass());
+  TPropertiesOf<TImageList>()
+      .Add(u"Width", &TImageList::SetWidth)
+      .Add(u"Height", &TImageList::SetHeight)
+      .Register();
+  return true;
+}();
+
+}  // namespace

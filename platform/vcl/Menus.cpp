@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/PropertyTable.h"
 
 DEFINE_COMPONENT_CLASS(TMenuItem, TComponent)
 DEFINE_COMPONENT_CLASS(TPopupMenu, TComponent)
@@ -14,7 +15,9 @@ TMenuItem::~TMenuItem() {
   while (!items_.empty()) delete items_.back();  // each leaves the list as it goes
 }
 
-void TMenuItem::Click() { onClick_(this); }
+void TMenuItem::Click() {
+  onClick_(this);
+}
 
 TMenuItem* TMenuItem::Items(int Index) const {
   if (Index < 0 || Index >= Count()) throw EMenuError(u"Menu index out of range");
@@ -48,8 +51,10 @@ String StripHotkey(const String& caption) {
   String result;
   for (size_t i = 0; i < caption.size(); ++i) {
     // "&&" stands for a plain ampersand.
-    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
-    else if (caption[i] == u'&') continue;
+    if (caption[i] == u'&' && i + 1 < caption.size())
+      ++i;
+    else if (caption[i] == u'&')
+      continue;
     result += caption[i];
   }
   return result;
@@ -85,3 +90,18 @@ void TPopupMenu::SetImages(TImageList* Value) {
 void TPopupMenu::FreeNotify(TComponent* AComponent) {
   if (AComponent == images_) images_ = nullptr;
 }
+
+namespace {
+
+[[maybe_unused]] const bool registered = [] {
+  RegisterClass(TMenuItem::StaticClass());
+  TPropertiesOf<TMenuItem>()
+      .Add(u"Caption", &TMenuItem::SetCaption)
+      .Add(u"ImageIndex", &TMenuItem::SetImageIndex)
+      .Add(u"OnClick", &TMenuItem::SetOnClick)
+      .Register();
+  RegisterClass(TPopupMenu::StaticClass());
+  return true;
+}();
+
+}  // namespace

@@ -29,7 +29,7 @@ class TMenuItem : public TComponent {
 
   TMenuItem* Parent() const { return parent_; }
   int Count() const { return static_cast<int>(items_.size()); }
-  TMenuItem* Items(int Index) const;  // EMenuError out of range
+  TMenuItem* Items(int Index) const;         // EMenuError out of range
   int IndexOf(const TMenuItem* Item) const;  // -1 when it is not a sub-item
   // EMenuError when Item is in a menu already, or Index is beyond Count.
   void Add(TMenuItem* Item) { Insert(Count(), Item); }

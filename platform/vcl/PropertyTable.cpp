@@ -2,7 +2,9 @@
 
 #include <map>
 
-void TPropertyTable::Add(const String& Name, TPropertySetter Setter) { entries_.emplace_back(Name, std::move(Setter)); }
+void TPropertyTable::Add(const String& Name, TPropertySetter Setter) {
+  entries_.emplace_back(Name, std::move(Setter));
+}
 
 const TPropertySetter* TPropertyTable::Find(const String& Name) const {
   for (const auto& [name, setter] : entries_)
@@ -19,7 +21,9 @@ std::map<TClass, TPropertyTable>& Tables() {
 
 }  // namespace
 
-void RegisterProperties(TClass Class, TPropertyTable Table) { Tables()[Class] = std::move(Table); }
+void RegisterProperties(TClass Class, TPropertyTable Table) {
+  Tables()[Class] = std::move(Table);
+}
 
 const TPropertySetter* FindProperty(TClass Class, const String& Name) {
   for (TClass cls = Class; cls; cls = cls->Parent) {

@@ -29,7 +29,8 @@ class TPropertyValue {
   // gives it; EConvertError when the root publishes none of that name.
   virtual const std::any& AsMethod() const = 0;
   // Reads each item of a collection, by ItemTable, into the object Add makes for it.
-  virtual void ReadCollection(const TPropertyTable& ItemTable, const std::function<TObject&()>& Add) const = 0;
+  virtual void ReadCollection(const TPropertyTable& ItemTable,
+                              const std::function<TObject&()>& Add) const = 0;
 
  protected:
   ~TPropertyValue() = default;
@@ -95,7 +96,8 @@ V PropertyValueAs(const TPropertyValue& Value) {
     return IdentToEnum<V>(Value.AsIdent());
   } else if constexpr (property_detail::IsSet<V>::value) {
     V result;
-    for (const String& ident : Value.AsSet()) result.Include(IdentToEnum<typename property_detail::IsSet<V>::Element>(ident));
+    for (const String& ident : Value.AsSet())
+      result.Include(IdentToEnum<typename property_detail::IsSet<V>::Element>(ident));
     return result;
   } else {
     static_assert(property_detail::IsMethod<V>::value, "no conversion of form values to this type");
@@ -124,8 +126,9 @@ class TPropertiesOf {
     });
     return *this;
   }
-  TPropertyTable Table() && { return std::move(table_); }
-  void Register() && { RegisterProperties(T::StaticClass(), std::move(table_)); }
+  // Both hand the table over; the builder is spent.
+  TPropertyTable Table() { return std::move(table_); }
+  void Register() { RegisterProperties(T::StaticClass(), std::move(table_)); }
 
  private:
   TPropertyTable table_;

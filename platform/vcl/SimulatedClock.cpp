@@ -28,13 +28,15 @@ void TSimulatedClock::Stop(TTimer* Timer) {
 }
 
 bool TSimulatedClock::IsRunning(const TTimer* Timer) const {
-  return std::any_of(entries_.begin(), entries_.end(), [Timer](const TEntry& entry) { return entry.Timer == Timer; });
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [Timer](const TEntry& entry) { return entry.Timer == Timer; });
 }
 
 TSimulatedClock::TEntry* TSimulatedClock::NextDue(uint64_t Until) {
   TEntry* next = nullptr;
   for (TEntry& entry : entries_)
-    if (entry.Due <= Until && (!next || entry.Due < next->Due || (entry.Due == next->Due && entry.Sequence < next->Sequence)))
+    if (entry.Due <= Until &&
+        (!next || entry.Due < next->Due || (entry.Due == next->Due && entry.Sequence < next->Sequence)))
       next = &entry;
   return next;
 }

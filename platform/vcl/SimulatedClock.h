@@ -13,7 +13,8 @@ class TSimulatedClock {
   uint64_t Now() const { return now_; }
 
   // Lets Milliseconds pass, firing every running timer that falls due meanwhile, earliest
-  // first (timers due at the same time in the order they were started), each at its due time.
+  // first, each at its due time; timers due at the same time fire in the order in which they
+  // were started or last fired.
   void Advance(uint32_t Milliseconds);
 
   // Timer is due Interval milliseconds from now, and every Interval after; it must be

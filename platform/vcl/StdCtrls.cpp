@@ -15,7 +15,9 @@ void TEdit::SetText(const String& Value) {
   Change();
 }
 
-void TEdit::Change() { onChange_(this); }
+void TEdit::Change() {
+  onChange_(this);
+}
 
 namespace {
 

@@ -1,0 +1,30 @@
+// The IDE's code-editor window: a form of class "TEditWindow" whose popup menu
+// "EditorLocalMenu" holds the editor's own items, with their images.
+#pragma once
+
+#include <memory>
+
+#include "platform/vcl/ActnPopup.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
+
+namespace idehost {
+
+class TEditWindow {
+ public:
+  TEditWindow();
+  ~TEditWindow();
+  TEditWindow(const TEditWindow&) = delete;
+  TEditWindow& operator=(const TEditWindow&) = delete;
+
+  TForm& Form() const { return *form_; }
+  TPopupActionBar& Popup() const { return *popup_; }
+
+  static TClass EditWindowClass();
+
+ private:
+  TForm* form_;  // owned here; the form owns the popup and the image list
+  TPopupActionBar* popup_;
+};
+
+}  // namespace idehost

@@ -1,0 +1,109 @@
+#include "host/IDE.h"
+
+#include "host/RegistryFile.h"
+
+namespace idehost {
+
+TIDEHost::TIDEHost(std::ostream& Out, THostSettings Settings)
+    : out_(Out),
+      settings_(std::move(Settings)),
+      registryFile_(settings_.RegistryFile.value_or(DefaultRegistryFile())),
+      editor_(std::make_unique<TEditorHost>()) {
+  SetCurrentUserHive(&hive_);
+  Application->SetOnException(TExceptionEvent(this, &TIDEHost::ShowError));
+  Application->SetTitle(settings_.Title);
+  editor_->SetModalObserver([this](const TModalEvent& event) { ReportModal(event); });
+  features_ = MakeHostFeatures(*this);
+}
+
+TIDEHost::~TIDEHost() {
+  Shutdown();
+  features_.clear();
+  editWindow_.reset();
+  editor_.reset();
+  Application->SetOnException({});
+  SetCurrentUserHive(nullptr);
+}
+
+void TIDEHost::DefineCommands(TScriptRunner& Runner) {
+  for (const auto& feature : features_) feature->DefineCommands(Runner);
+}
+
+void TIDEHost::Start() {
+  if (started_) return;
+  started_ = true;
+  LoadRegistry();
+  for (const auto& feature : features_) feature->Starting();
+  for (const std::string& path : settings_.Experts) LoadExpert(path);
+  for (const auto& feature : features_) feature->Started();
+}
+
+void TIDEHost::Shutdown() {
+  if (!started_ || shutDown_) return;
+  shutDown_ = true;
+  plugins_.ReleaseWizards();
+  for (const auto& feature : features_) feature->WizardsReleased();
+  plugins_.UnloadAll();
+  SaveRegistry();
+}
+
+void TIDEHost::LoadRegistry() {
+  const TRegistryReadResult result = ReadRegistryFile(registryFile_, hive_);
+  if (result.MayOverwrite()) return;
+  mayWriteRegistry_ = false;
+  failed_ = true;
+  out_ << "registry " << StringToUtf8(result.Error)
+       << " (running with the settings read before it; the file will not be written)\n";
+}
+
+void TIDEHost::SaveRegistry() {
+  if (!mayWriteRegistry_) return;
+  try {
+    WriteRegistryFile(hive_, registryFile_);
+  } catch (const Exception& error) {
+    failed_ = true;
+    out_ << "error " << StringToUtf8(error.ClassName()) << ": " << StringToUtf8(error.Message()) << '\n';
+  }
+}
+
+void TIDEHost::LoadExpert(const std::string& Path) {
+  try {
+    plugins_.Load(Path, BorlandIDEServices.get());
+  } catch (const std::exception&) {
+    failed_ = true;
+    Application->HandleException(nullptr);
+  }
+}
+
+void TIDEHost::OpenFile(const std::string& Path) {
+  const std::filesystem::path absolute = std::filesystem::absolute(Path).lexically_normal();
+  editor_->Open(Utf8ToString(absolute.string()));
+  if (!editWindow_) editWindow_ = std::make_unique<TEditWindow>();
+}
+
+std::string TIDEHost::DisplayName(const String& FileName) const {
+  const std::filesystem::path file(StringToUtf8(FileName));
+  const std::filesystem::path relative = file.lexically_relative(std::filesystem::current_path());
+  if (file.is_absolute() && !relative.empty() && *relative.begin() != "..") return relative.string();
+  return file.string();
+}
+
+void TIDEHost::ShowError(TObject*, const Exception& Error) {
+  out_ << "error " << StringToUtf8(Error.ClassName()) << ": " << StringToUtf8(Error.Message()) << '\n';
+}
+
+void TIDEHost::ReportModal(const TModalEvent& Event) {
+  if (Event.MessageBox) {
+    static constexpr const char* Kinds[] = {"warning", "error-box", "information", "confirmation", "message"};
+    out_ << Kinds[static_cast<int>(Event.MessageBox->DlgType)] << " \"" << StringToUtf8(Event.MessageBox->Msg)
+         << "\"\n";
+  }
+  if (Event.Breakpoint) {
+    const auto& breakpoints = editor_->Debugger().Breakpoints();
+    size_t number = 0;
+    while (number < breakpoints.size() && breakpoints[number].get() != Event.Breakpoint) ++number;
+    out_ << "dialog breakpoint " << number + 1 << " closed " << (Event.Ok ? "ok" : "cancel") << '\n';
+  }
+}
+
+}  // namespace idehost

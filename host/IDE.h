@@ -1,0 +1,79 @@
+// idehost's IDE: the services, the editor and its window, the registry hive and the
+// plug-ins, started and shut down in the IDE's order.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/EditWindow.h"
+#include "host/EditorHost.h"
+#include "host/HostFeature.h"
+#include "host/PluginLoader.h"
+#include "platform/win32/RegistryHive.h"
+
+namespace idehost {
+
+struct THostSettings {
+  std::vector<std::string> Experts;             // plug-in libraries, loaded in this order
+  std::optional<std::filesystem::path> RegistryFile;  // default: DefaultRegistryFile()
+  std::string ProjectFile;                      // empty: no project
+  std::string Config;                           // empty: the project's own default
+  String Title = u"RAD Studio 10.2";
+};
+
+class TIDEHost : public TObject {
+ public:
+  TIDEHost(std::ostream& Out, THostSettings Settings);
+  ~TIDEHost() override;
+
+  // Lets every feature define its script commands.
+  void DefineCommands(TScriptRunner& Runner);
+  // Reads the hive, opens the project and loads the plug-ins, reporting what fails.
+  void Start();
+  // Releases the plug-ins as the IDE does at exit, unloads them and writes the hive.
+  // Only the first call does anything.
+  void Shutdown();
+  bool ShutDown() const { return shutDown_; }
+  // True once something went wrong that the exit status should tell.
+  bool Failed() const { return failed_; }
+  void SetFailed() { failed_ = true; }
+
+  std::ostream& Out() const { return out_; }
+  const THostSettings& Settings() const { return settings_; }
+  TEditorHost& Editor() const { return *editor_; }
+  TRegistryHive& Hive() { return hive_; }
+  TPluginLoader& Plugins() { return plugins_; }
+
+  // Opens a file in the editor, creating the editor window on the first open.
+  void OpenFile(const std::string& Path);
+  TEditWindow* EditWindow() const { return editWindow_.get(); }
+
+  // A file name as the transcript shows it: relative to the working folder when below it.
+  std::string DisplayName(const String& FileName) const;
+
+ private:
+  void LoadRegistry();
+  void SaveRegistry();
+  void LoadExpert(const std::string& Path);
+  void ShowError(TObject* Sender, const Exception& Error);
+  void ReportModal(const TModalEvent& Event);
+
+  std::ostream& out_;
+  THostSettings settings_;
+  std::filesystem::path registryFile_;
+  bool mayWriteRegistry_ = true;
+  TRegistryHive hive_;
+  std::unique_ptr<TEditorHost> editor_;
+  std::unique_ptr<TEditWindow> editWindow_;
+  TPluginLoader plugins_;
+  std::vector<std::unique_ptr<THostFeature>> features_;
+  bool started_ = false;
+  bool shutDown_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace idehost
