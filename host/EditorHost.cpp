@@ -7,11 +7,13 @@ TEditorHost::TEditorHost(THostServices Offered)
       modules_(new TModuleServices()),
       editors_(new TEditorServices()),
       debugger_(new TDebuggerServices()),
-      messages_(new TMessageServices()) {
+      messages_(new TMessageServices()),
+      aboutBox_(new TAboutBoxServices()) {
   if (Offered.Contains(THostService::hsModuleServices)) services_->Offer<IOTAModuleServices>(modules_);
   if (Offered.Contains(THostService::hsEditorServices)) services_->Offer<IOTAEditorServices>(editors_);
   if (Offered.Contains(THostService::hsDebuggerServices)) services_->Offer<IOTADebuggerServices>(debugger_);
   if (Offered.Contains(THostService::hsMessageServices)) services_->Offer<IOTAMessageServices>(messages_);
+  if (Offered.Contains(THostService::hsAboutBoxServices)) services_->Offer<IOTAAboutBoxServices>(aboutBox_);
   debugger_->SetDialogHook([this](TBreakpoint& breakpoint, bool) { return CloseModal({.Breakpoint = &breakpoint}); });
   SetMessageDlgHandler([this](const TMessageDlgRequest& request) { return ShowMessageBox(request); });
   BorlandIDEServices = ComPtr<IBorlandIDEServices>(services_);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "host/Branding.h"
 #include "host/Debugger.h"
 #include "host/Editor.h"
 #include "host/IDEServices.h"
@@ -20,12 +21,14 @@ enum class THostService : uint8_t {
   hsModuleServices,
   hsEditorServices,
   hsDebuggerServices,
-  hsMessageServices
+  hsMessageServices,
+  hsAboutBoxServices
 };
 using THostServices = TSet<THostService>;
 inline constexpr THostServices AllHostServices{THostService::hsModuleServices, THostService::hsEditorServices,
                                                THostService::hsDebuggerServices,
-                                               THostService::hsMessageServices};
+                                               THostService::hsMessageServices,
+                                               THostService::hsAboutBoxServices};
 
 // A modal dialog as it closes: a message box, or a breakpoint's edit dialog.
 struct TModalEvent {
@@ -50,6 +53,7 @@ class TEditorHost {
   TEditorServices& Editors() const { return *editors_; }
   TDebuggerServices& Debugger() const { return *debugger_; }
   TMessageServices& Messages() const { return *messages_; }
+  TAboutBoxServices& AboutBox() const { return *aboutBox_; }
 
   // Opens a file in a buffer of its own module, which becomes current and top; a file
   // already open is brought to the front as it is. EFOpenError when it cannot be read.
@@ -82,6 +86,7 @@ class TEditorHost {
   ComPtr<TEditorServices> editors_;
   ComPtr<TDebuggerServices> debugger_;
   ComPtr<TMessageServices> messages_;
+  ComPtr<TAboutBoxServices> aboutBox_;
   std::vector<TOpenFile> openFiles_;
   std::deque<bool> answers_;
   std::vector<TMessageDlgRequest> messageBoxes_;

@@ -135,8 +135,8 @@ TEST_F(Command, CheckSetDecidesTheFlagsAndTheDialog) {
       {7, false, false, 0}, {63, true, true, 1}, {255, true, true, 1},
   };
   for (const auto& c : cases) {
+    wizard.reset();  // its release saves the settings it had, so store the next ones after it
     StoreSettings(c.Checks);
-    wizard.reset();
     ide->Debugger().Clear();
     Open(OnFName);
     // What the breakpoint holds when its dialog opens: the dialog comes last.

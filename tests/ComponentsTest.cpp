@@ -140,7 +140,8 @@ TEST_F(ApplicationTest, HandleExceptionPassesTheErrorBeingHandled) {
     Application->HandleException(nullptr);
   }
   Application->HandleException(&sender);  // nothing is being handled
-  EXPECT_EQ(log.texts, (std::vector<String>{u"EListError: List index out of bounds (3)", u"Exception: disk full"}));
+  EXPECT_EQ(log.texts,
+            (std::vector<String>{u"EListError: List index out of bounds (3)", u"Exception: disk full"}));
   EXPECT_EQ(log.senders, (std::vector<TObject*>{&sender, nullptr}));
 }
 
@@ -151,7 +152,8 @@ TEST(Application, WithoutAHandlerErrorsGoToStandardError) {
   } catch (...) {
     Application->HandleException(nullptr);
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "error EConvertError: 'x' is not a valid integer value\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "error EConvertError: 'x' is not a valid integer value\n");
 }
 
 TEST(Application, TitleIsTheExecutablesNameUntilSet) {

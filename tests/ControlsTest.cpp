@@ -57,7 +57,9 @@ struct OptionsPage {
 TEST(Controls, AFrameKeepsItsStoredLayoutUntilItIsInAWindow) {
   OptionsPage page(nullptr);
   EXPECT_FALSE(page.frame->HasWindow());
-  EXPECT_EQ(page.Layout(), (std::array<TBounds, 4>{{{3, 3, 484, 13}, {3, 19, 484, 21}, {3, 46, 484, 13}, {3, 62, 484, 262}}}));
+  EXPECT_EQ(
+      page.Layout(),
+      (std::array<TBounds, 4>{{{3, 3, 484, 13}, {3, 19, 484, 21}, {3, 46, 484, 13}, {3, 62, 484, 262}}}));
 
   // In a window the alTop controls go by their top edges, label, edit, label, each with its
   // margins all round, and the list fills the rest.
@@ -65,7 +67,9 @@ TEST(Controls, AFrameKeepsItsStoredLayoutUntilItIsInAWindow) {
   dialog.SetBounds(0, 0, 600, 400);
   page.frame->SetParent(&dialog);
   EXPECT_TRUE(page.frame->HasWindow());
-  EXPECT_EQ(page.Layout(), (std::array<TBounds, 4>{{{3, 3, 484, 13}, {3, 22, 484, 21}, {3, 49, 484, 13}, {3, 68, 484, 256}}}));
+  EXPECT_EQ(
+      page.Layout(),
+      (std::array<TBounds, 4>{{{3, 3, 484, 13}, {3, 22, 484, 21}, {3, 49, 484, 13}, {3, 68, 484, 256}}}));
   delete page.frame;
 }
 

@@ -43,8 +43,8 @@ TEST_F(TimerTest, TimersFireInTimeOrderEachAtItsDueTime) {
   Application->AdvanceTime(999);
   Application->AdvanceTime(1);
   Application->AdvanceTime(1200);
-  EXPECT_EQ(log.ticks, (std::vector<std::string>{"fast@400", "fast@800", "slow@1000", "fast@1200", "fast@1600",
-                                                 "slow@2000", "fast@2000"}));
+  EXPECT_EQ(log.ticks, (std::vector<std::string>{"fast@400", "fast@800", "slow@1000", "fast@1200",
+                                                 "fast@1600", "slow@2000", "fast@2000"}));
 }
 
 TEST_F(TimerTest, TimersDueTogetherFireInTheOrderTheyWereStarted) {

@@ -204,8 +204,29 @@ void TReader::ReadProperties(TObject& Instance, const TPropertyLookup& Lookup,
   }
 }
 
+namespace {
+
+// Counts the forms being read at once: a frame nested in a form reads its own layout while
+// the form's read goes on, and a layout that nests its own class would never end.
+class TReadDepth {
+ public:
+  explicit TReadDepth(const String& SourceName) {
+    if (underway_ >= MaxFormDepth) throw EReadError(SourceName + u"(1): Forms nested too deeply");
+    ++underway_;
+  }
+  ~TReadDepth() { --underway_; }
+  TReadDepth(const TReadDepth&) = delete;
+  TReadDepth& operator=(const TReadDepth&) = delete;
+
+ private:
+  static inline int underway_ = 0;
+};
+
+}  // namespace
+
 void ReadComponentText(TComponent* Root, std::string_view Text, const String& SourceName) {
   const TFormObject form = ParseFormText(Text, SourceName);
+  const TReadDepth depth(SourceName);
   TReader(Root, SourceName).Read(form);
 }
 

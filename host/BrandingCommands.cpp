@@ -1,0 +1,69 @@
+// The splash screen and About box in idehost: the services plug-ins add their entries
+// through, the splash entries printed as the IDE starts, and the commands that show them.
+#include <fstream>
+
+#include "host/Branding.h"
+#include "host/HostFeature.h"
+#include "host/IDE.h"
+#include "host/ScriptRunner.h"
+
+namespace idehost {
+
+namespace {
+
+class TBrandingFeature : public THostFeature {
+ public:
+  explicit TBrandingFeature(TIDEHost& IDE)
+      : ide_(IDE), splash_(new TSplashScreenServices()), about_(IDE.Editor().AboutBox()) {
+    SplashScreenServices = splash_;
+  }
+  ~TBrandingFeature() override {
+    if (SplashScreenServices.get() == splash_.get()) SplashScreenServices.reset();
+  }
+
+  void Started() override { PrintSplash(); }
+
+  void DefineCommands(TScriptRunner& Runner) override {
+    Runner.Define("splash", "splash", [this](const TScriptLine& line) {
+      ExpectWords(line, 0, "splash");
+      PrintSplash();
+    });
+    Runner.Define("about", "about", [this](const TScriptLine& line) {
+      ExpectWords(line, 0, "about");
+      for (const TBrandingEntry& entry : about_.Entries()) {
+        ide_.Out() << "about " << entry.Index << " title=\"" << StringToUtf8(entry.Title) << "\" description=\""
+                   << StringToUtf8(entry.Description) << "\" licence=\"" << StringToUtf8(entry.LicenseStatus)
+                   << "\" sku=\"" << StringToUtf8(entry.SKUName) << "\" bitmap=" << BitmapSize(entry.Bitmap)
+                   << (entry.IsUnRegistered ? " unregistered" : "") << '\n';
+      }
+    });
+    Runner.Define("snapshot-about", "snapshot-about FILE.svg", [this](const TScriptLine& line) {
+      ExpectWords(line, 1, "snapshot-about FILE.svg");
+      std::ofstream file(line.Arguments, std::ios::binary);
+      if (!(file << AboutBoxSvg(about_.Entries())) || !file.flush())
+        throw EScriptError(Utf8ToString("cannot write " + line.Arguments));
+      ide_.Out() << "snapshot " << line.Arguments << '\n';
+    });
+  }
+
+ private:
+  void PrintSplash() {
+    for (const TBrandingEntry& entry : splash_->Entries()) {
+      ide_.Out() << "splash " << StringToUtf8(entry.Title) << " licence=" << StringToUtf8(entry.LicenseStatus)
+                 << " sku=" << StringToUtf8(entry.SKUName) << " bitmap=" << BitmapSize(entry.Bitmap)
+                 << (entry.IsUnRegistered ? " unregistered" : "") << '\n';
+    }
+  }
+
+  TIDEHost& ide_;
+  ComPtr<TSplashScreenServices> splash_;
+  TAboutBoxServices& about_;
+};
+
+const bool Registered = RegisterHostFeature("branding", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> {
+  return std::make_unique<TBrandingFeature>(IDE);
+});
+
+}  // namespace
+
+}  // namespace idehost
