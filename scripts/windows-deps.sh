@@ -43,7 +43,7 @@ debian_source() {
       return
     fi
   done
-  fail "apt-get source $name failed for every version listed ($(echo $versions))" "$log"
+  fail "apt-get source $name failed for every version listed (${versions//$'\n'/ })" "$log"
 }
 
 # Configures, builds and installs the CMake project in SOURCE_DIR into the prefix.

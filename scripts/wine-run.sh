@@ -20,6 +20,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
     # Made once, quietly: Wine's own first-run notices on standard error would fail the
     # scenarios, which expect nothing there. The lock serialises parallel tests.
     mkdir -p "$(dirname "$WINEPREFIX")"
+    # shellcheck disable=SC2016 # the inner shell expands WINEPREFIX
     flock "$WINEPREFIX.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || { WINEARCH=win32 wineboot -i && wineserver -w; }' \
       >/dev/null 2>&1
   fi

@@ -8,6 +8,7 @@
 #include "platform/win32/SysInit.h"
 #include "source/Tracepin.AboutBox.h"
 #include "source/Tracepin.Functions.h"
+#include "source/Tracepin.OptionsIDEInterface.h"
 #include "source/Tracepin.PluginOptions.h"
 #include "source/Tracepin.SplashScreen.h"
 
@@ -34,6 +35,7 @@ TTRPNWizard::TTRPNWizard() {
   AddSplashScreenEntry();
   AddAboutBoxEntry();
   FPluginOptions = ComPtr<ITRPNPluginOptions>(new TTRPNPluginOptions());
+  TTRPNIDEOptionsHandler::AddOptionsFrameHandler(FPluginOptions);
   FMenuTimer = new TTimer(nullptr);
   FMenuTimer->SetInterval(MenuTimerInterval);
   FMenuTimer->SetOnTimer(TNotifyEvent(this, &TTRPNWizard::MenuTimerEvent));
@@ -42,6 +44,7 @@ TTRPNWizard::TTRPNWizard() {
 
 void TTRPNWizard::BeforeDestruction() {
   FPluginOptions->SaveSettings();
+  TTRPNIDEOptionsHandler::RemoveOptionsFrameHandler();
   RemoveAboutBoxEntry();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/TempFiles.h"
+
 #include <cstdio>
 #include <fstream>
 
@@ -54,7 +56,7 @@ TEST(EditorHost, SelectionRunsUpToTheSecondPositionWhereTheCursorGoes) {
 }
 
 TEST(EditorHost, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
-  const std::string path = ::testing::TempDir() + "EditorHostTest.pas";
+  const std::string path = UniqueTempPath("EditorHostTest.pas");
   std::ofstream(path, std::ios::binary) << "unit A;\r\n";
   TEditorHost host;
   ComPtr<TEditBuffer> first = host.Open(Utf8ToString(path));

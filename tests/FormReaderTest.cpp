@@ -8,6 +8,7 @@
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Frames.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/SysInit.h"
 
@@ -60,7 +61,7 @@ constexpr std::string_view SampleForm = R"(object frameTest: TTestFrame
   end
   object edtText: TEdit
     Top = 19
-    TabOrder = 1
+    TabOrder = 2
     Text = ''
   end
   object lvItems: TListView
@@ -75,12 +76,15 @@ constexpr std::string_view SampleForm = R"(object frameTest: TTestFrame
         Caption = 'Two'
       end>
     ViewStyle = vsReport
-    TabOrder = 0
+    TabOrder = 1
     OnChange = lvItemsChange
   end
   object tmrPoll: TTimer
     Enabled = False
     Interval = 250
+  end
+  object edtOther: TEdit
+    TabOrder = 0
   end
 end
 )";
@@ -91,7 +95,7 @@ TEST(FormReader, ReadsObjectsPropertiesAndBindings) {
   EXPECT_EQ(frame.Name(), u"frameTest");
   EXPECT_EQ(frame.Width(), 300);
   EXPECT_EQ(frame.TabOrder(), 2);
-  ASSERT_EQ(frame.ComponentCount(), 4);
+  ASSERT_EQ(frame.ComponentCount(), 5);
   ASSERT_NE(frame.lblCaption, nullptr);
   ASSERT_NE(frame.lvItems, nullptr);
   ASSERT_NE(frame.tmrPoll, nullptr);
@@ -120,8 +124,9 @@ TEST(FormReader, ReadsObjectsPropertiesAndBindings) {
   EXPECT_EQ(frame.listChanges, 1);
 
   // Tab positions are sorted once the whole form is read, whatever order they came in.
-  EXPECT_EQ(list.TabOrder(), 0);
-  EXPECT_EQ(frame.edtText->TabOrder(), 1);
+  EXPECT_EQ(static_cast<TEdit*>(frame.FindComponent(u"edtOther"))->TabOrder(), 0);
+  EXPECT_EQ(list.TabOrder(), 1);
+  EXPECT_EQ(frame.edtText->TabOrder(), 2);
   EXPECT_EQ(frame.tmrPoll->Interval(), 250u);
   EXPECT_FALSE(frame.tmrPoll->Enabled());
   for (int i = 0; i < frame.ComponentCount(); ++i)
@@ -149,6 +154,32 @@ end)",
   EXPECT_EQ(static_cast<TControl*>(form.FindComponent(u"b"))->Top(), 10);
 }
 
+TEST(FormReader, MenuItemsJoinTheMenuTheyAreNestedIn) {
+  TForm form(nullptr);
+  ReadComponentText(&form, R"(object Form1: TForm
+  object pmEditor: TPopupMenu
+    object miCut: TMenuItem
+      Caption = 'Cu&t'
+      ImageIndex = 2
+      object miCutLine: TMenuItem
+        Caption = 'Line'
+      end
+    end
+  end
+end)",
+                    u"FORM1");
+  auto* popup = static_cast<TPopupMenu*>(form.FindComponent(u"pmEditor"));
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->Items()->Count(), 1);
+  TMenuItem* cut = popup->Items()->Items(0);
+  EXPECT_EQ(cut, form.FindComponent(u"miCut"));
+  EXPECT_EQ(cut->Caption(), u"Cu&t");
+  EXPECT_EQ(cut->ImageIndex(), 2);
+  ASSERT_EQ(cut->Count(), 1);
+  EXPECT_EQ(cut->Items(0)->Caption(), u"Line");
+  EXPECT_EQ(form.ControlCount(), 0);
+}
+
 TEST(FormReader, InheritedObjectsChangeTheComponentsOfTheAncestorsForm) {
   TTestFrame frame(nullptr);
   ReadComponentText(&frame, SampleForm, u"SAMPLE");
@@ -171,6 +202,7 @@ struct TReadErrorCase {
   const char16_t* ClassName;
   const char16_t* Message;
 };
+void PrintTo(const TReadErrorCase& Case, std::ostream* Out) { *Out << StringToUtf8(Case.Message); }
 
 class FormReaderErrors : public ::testing::TestWithParam<TReadErrorCase> {};
 

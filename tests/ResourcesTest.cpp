@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/TempFiles.h"
+
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +34,7 @@ struct BitmapCase {
   LONG Size;
   bool RedCross;
 };
+void PrintTo(const BitmapCase& Case, std::ostream* Out) { *Out << StringToUtf8(Case.Name); }
 
 class ResourcesBitmap : public testing::TestWithParam<BitmapCase> {};
 
@@ -345,7 +348,7 @@ TEST(ResourcesElf, DamagedFilesGiveNoSection) {
 }
 
 TEST(ResourcesElf, ReadsFilesAndRefusesOthers) {
-  const std::string path = testing::TempDir() + "/resources_elf_test.bin";
+  const std::string path = UniqueTempPath("resources_elf_test.bin");
   WriteFile(path, SampleElf());
   const std::optional<Bytes> section = ResourceSectionOf(path);
   ASSERT_TRUE(section);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/TempFiles.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,7 +53,7 @@ class VersionInfoFile : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove(path_); }
 
-  const std::string path_ = testing::TempDir() + "/version_info_test.so";
+  const std::string path_ = UniqueTempPath("version_info_test.so");
 };
 
 TEST(VersionInfo, PluginLibraryCarriesItsVersion) {
@@ -100,7 +102,7 @@ TEST(VersionInfo, PluginLibraryStrings) {
 
 TEST(VersionInfo, FilesWithoutVersionGiveZero) {
   const std::string bin = std::filesystem::path(TRACEPIN_PLUGIN_PATH).parent_path();
-  const std::string textFile = testing::TempDir() + "/version_info_plain.txt";
+  const std::string textFile = UniqueTempPath("version_info_plain.txt");
   WriteFile(textFile, Bytes{'n', 'o', 'n', 'e'});
   for (const std::string& path : {bin + "/idehost", textFile, bin + "/no-such-file", bin}) {
     const String name = Utf8ToString(path);

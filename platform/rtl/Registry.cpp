@@ -9,8 +9,6 @@ DEFINE_CLASS(TRegIniFile, TObject)
 
 namespace {
 
-constexpr DWORD RegExpandSz = 2;
-
 // Closes a key handle when it goes.
 class TKeyHandle {
  public:
@@ -56,7 +54,7 @@ std::optional<TStoredValue> ReadValue(HKEY key, const String& section, const Str
 
 // The text of a string value, up to its terminating null.
 std::optional<String> StringOf(const TStoredValue& value) {
-  if (value.Type != REG_SZ && value.Type != RegExpandSz) return std::nullopt;
+  if (value.Type != REG_SZ && value.Type != REG_EXPAND_SZ) return std::nullopt;
   String text(value.Data.size() / sizeof(char16_t), u'\0');
   if (!text.empty()) std::memcpy(text.data(), value.Data.data(), text.size() * sizeof(char16_t));
   text.resize(std::char_traits<char16_t>::length(text.c_str()));

@@ -80,8 +80,8 @@ TListItem* TListView::Selected() const {
   return nullptr;
 }
 
-void TListView::Change(TListItem* Item, TItemChange Change) {
-  onChange_(this, Item, Change);
+void TListView::Change(TListItem* Item, TItemChange What) {
+  onChange_(this, Item, What);
 }
 
 bool TListView::ClickCheckBox(TListItem* Item) {

@@ -129,7 +129,7 @@ class TListView : public TWinControl {
   bool EditCaption(TListItem* Item, const String& Text);
 
  protected:
-  virtual void Change(TListItem* Item, TItemChange Change);
+  virtual void Change(TListItem* Item, TItemChange What);
 
  private:
   friend class TListItem;

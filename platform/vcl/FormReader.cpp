@@ -98,8 +98,13 @@ class TReader {
   }
 
   void ReadObject(const TFormObject& Object, TComponent* Enclosing) {
-    TComponent* component = Object.Inherited ? FindInherited(Object) : Create(Object, Enclosing);
+    TComponent* component = Object.Inherited ? FindInherited(Object) : Create(Object);
     BeginLoading(component);
+    if (!Object.Inherited)
+      Guard(Object.Line, PathOf(Object), [&] {
+        component->SetName(Object.Name);
+        component->SetParentComponent(Enclosing);
+      });
     ReadBody(component, Object);
   }
 
@@ -109,18 +114,13 @@ class TReader {
     return component;
   }
 
-  TComponent* Create(const TFormObject& Object, TComponent* Enclosing) {
+  // A new component of the object's class, owned by the root.
+  TComponent* Create(const TFormObject& Object) {
     const TComponentClass cls = FindClass(Object.ClassName);
     if (!cls) throw EClassNotFound(Where(Object.Line) + u"Class " + Object.ClassName + u" not found");
     TComponent* component = nullptr;
     Guard(Object.Line, PathOf(Object), [&] { component = CreateComponentOfClass(cls, root_); });
     created_.push_back(component);
-    component->state_.Include(csLoading);
-    loading_.push_back(component);
-    Guard(Object.Line, PathOf(Object), [&] {
-      component->SetName(Object.Name);
-      component->SetParentComponent(Enclosing);
-    });
     return component;
   }
 

@@ -85,6 +85,7 @@ V PropertyValueAs(const TPropertyValue& Value) {
   if constexpr (std::is_same_v<V, bool>) {
     return Value.AsBoolean();
   } else if constexpr (std::is_integral_v<V>) {
+    static_assert(sizeof(V) < sizeof(int64_t) || std::is_signed_v<V>, "the range must fit in int64_t");
     const int64_t number = Value.AsInteger();
     if (number < static_cast<int64_t>(std::numeric_limits<V>::min()) ||
         number > static_cast<int64_t>(std::numeric_limits<V>::max()))

@@ -14,13 +14,6 @@ struct HKEY__ {
 
 namespace {
 
-constexpr LSTATUS ErrorInvalidParameter = 87;
-constexpr DWORD KeyQueryValue = 0x0001;
-constexpr DWORD KeySetValue = 0x0002;
-constexpr DWORD KeyCreateSubKey = 0x0004;
-constexpr DWORD CreatedNewKey = 1;
-constexpr DWORD OpenedExistingKey = 2;
-
 std::set<HKEY>& OpenHandles() {
   static std::set<HKEY> handles;
   return handles;
@@ -58,7 +51,7 @@ size_t OpenRegistryKeyCount() {
 
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, DWORD samDesired, void*,
                         HKEY* phkResult, DWORD* lpdwDisposition) {
-  if (!phkResult) return ErrorInvalidParameter;
+  if (!phkResult) return ERROR_INVALID_PARAMETER;
   const TOpenKey parent = Resolve(hKey);
   if (!parent.Key) return ERROR_INVALID_HANDLE;
   const std::vector<String> names = SplitKeyPath(ValueName(lpSubKey));
@@ -68,19 +61,19 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, DWORD
     TRegistryKey* next = key->FindSubKey(name);
     if (!next) {
       // Keys are only made below a handle that may create them.
-      if (!(parent.Access & KeyCreateSubKey)) return ERROR_ACCESS_DENIED;
+      if (!(parent.Access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
       next = &key->CreateSubKey(name);
       created = true;
     }
     key = next;
   }
   *phkResult = NewHandle(key, samDesired);
-  if (lpdwDisposition) *lpdwDisposition = created ? CreatedNewKey : OpenedExistingKey;
+  if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return ERROR_SUCCESS;
 }
 
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, DWORD samDesired, HKEY* phkResult) {
-  if (!phkResult) return ErrorInvalidParameter;
+  if (!phkResult) return ERROR_INVALID_PARAMETER;
   const TOpenKey parent = Resolve(hKey);
   if (!parent.Key) return ERROR_INVALID_HANDLE;
   TRegistryKey* key = parent.Key;
@@ -96,8 +89,8 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD*, DWORD* lpType, 
                          DWORD* lpcbData) {
   const TOpenKey open = Resolve(hKey);
   if (!open.Key) return ERROR_INVALID_HANDLE;
-  if (!(open.Access & KeyQueryValue)) return ERROR_ACCESS_DENIED;
-  if (lpData && !lpcbData) return ErrorInvalidParameter;
+  if (!(open.Access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
   const TRegistryValue* value = open.Key->FindValue(ValueName(lpValueName));
   if (!value) return ERROR_FILE_NOT_FOUND;
   if (lpType) *lpType = value->Type;
@@ -115,8 +108,8 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
                        DWORD cbData) {
   const TOpenKey open = Resolve(hKey);
   if (!open.Key) return ERROR_INVALID_HANDLE;
-  if (!(open.Access & KeySetValue)) return ERROR_ACCESS_DENIED;
-  if (!lpData && cbData > 0) return ErrorInvalidParameter;
+  if (!(open.Access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  if (!lpData && cbData > 0) return ERROR_INVALID_PARAMETER;
   std::vector<BYTE> data;
   if (lpData) data.assign(lpData, lpData + cbData);
   open.Key->SetValue({ValueName(lpValueName), dwType, std::move(data)});

@@ -1,0 +1,359 @@
+// One click's cost at buffer sizes from 64 KiB to 64 MiB, each beside the floor of the same
+// run: a memcpy of the text's UTF-16 bytes into a buffer already touched.
+//
+//   tracepin_bench [--smoke] [--max-size=BYTES] [benchmark flags]
+//
+// --smoke runs the small sizes with few iterations and fails when a benchmark does not
+// give the click's result. Without it every size runs five times and a table of medians
+// against the targets follows the benchmark's own output.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/AllocationCounter.h"
+#include "bench/SourceGenerator.h"
+#include "host/EditorHost.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/RegularExpressions.h"
+#include "platform/win32/RegistryHive.h"
+#include "source/Tracepin.Functions.h"
+#include "source/Tracepin.Wizard.h"
+
+using idehost::TEditBuffer;
+using idehost::TEditorHost;
+
+namespace {
+
+constexpr size_t KiB = 1024;
+constexpr size_t MiB = 1024 * KiB;
+constexpr char16_t UnitFileName[] = u"C:\\Src\\Generated.pas";
+
+// ---------------------------------------------------------------------------
+// Texts, made once per size and kept for the whole run.
+
+const std::string& UnitText(size_t size, TTextFlavour flavour) {
+  static std::map<std::pair<size_t, TTextFlavour>, std::string> made;
+  auto [entry, fresh] = made.try_emplace({size, flavour});
+  if (fresh) entry->second = GenerateUnit(size, flavour);
+  return entry->second;
+}
+
+const std::string& ProjectTextWithoutWords(size_t size) {
+  static std::map<size_t, std::string> made;
+  auto [entry, fresh] = made.try_emplace(size);
+  if (fresh) entry->second = GenerateProjectSourceWithoutWords(size);
+  return entry->second;
+}
+
+const char* FlavourName(TTextFlavour flavour) {
+  return flavour == TTextFlavour::tfAscii ? "ascii" : "high5%";
+}
+
+// ---------------------------------------------------------------------------
+// Results of this run: seconds per iteration and one click's peak, by benchmark and size.
+
+struct TResults {
+  std::vector<double> Seconds;
+  double PeakRatio = -1;  // negative: not measured
+};
+std::map<std::string, std::map<size_t, TResults>> results;
+std::vector<std::string> failures;
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+constexpr char FloorName[] = "Floor/memcpy_utf16";
+
+double FloorSeconds(size_t size) {
+  return Median(results[FloorName][size].Seconds);
+}
+
+bool Fail(benchmark::State& state, const std::string& name, const std::string& why) {
+  failures.push_back(name + ": " + why);
+  state.SkipWithError(failures.back().c_str());
+  return false;
+}
+
+// Times the body over the state's loop, with a clock of our own so the ratio to the floor
+// can be a counter of the same run.
+void TimedLoop(benchmark::State& state, const std::string& name, size_t bytes, const std::function<void()>& body) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) body();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const double perIteration = elapsed.count() / static_cast<double>(state.iterations());
+  results[name][bytes].Seconds.push_back(perIteration);
+  if (const double floor = FloorSeconds(bytes); floor > 0) state.counters["floor_ratio"] = perIteration / floor;
+  state.counters["ns_per_byte"] = perIteration * 1e9 / static_cast<double>(bytes);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+// The most bytes one run of Body holds at once beyond what was held before it.
+size_t PeakOf(const std::function<void()>& body) {
+  const size_t before = LiveAllocatedBytes();
+  ResetAllocationPeak();
+  body();
+  return PeakAllocatedBytes() - before;
+}
+
+void RecordPeak(benchmark::State& state, const std::string& name, size_t bytes, size_t peak) {
+  const double ratio = static_cast<double>(peak) / static_cast<double>(bytes);
+  results[name][bytes].PeakRatio = ratio;
+  state.counters["peak_bytes"] = static_cast<double>(peak);
+  state.counters["peak_ratio"] = ratio;
+}
+
+// ---------------------------------------------------------------------------
+// The IDE in-process with one unit open, the cursor or the block on its last line.
+
+class TOpenUnit {
+ public:
+  TOpenUnit(size_t size, TTextFlavour flavour) : text_(UnitText(size, flavour)) {
+    buffer_ = host_.OpenText(UnitFileName, text_);
+    lastLine_ = CountLines(text_);
+    buffer_->SetCursor({LastLineCursorCol, lastLine_});
+  }
+
+  TEditorHost& Host() { return host_; }
+  TEditBuffer& Buffer() { return *buffer_; }
+  ComPtr<IOTASourceEditor> SourceEditor() const { return buffer_; }
+  void SelectLastIdentifier() {
+    buffer_->SelectBlock({LastLineIdentifierFrom, lastLine_}, {LastLineIdentifierTo, lastLine_});
+  }
+  // The host records every read; a benchmark forgets them after each click.
+  void ForgetReads() { buffer_->ClearReadRequests(); }
+
+ private:
+  const std::string& text_;
+  TEditorHost host_;
+  ComPtr<TEditBuffer> buffer_;
+  int32_t lastLine_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The benchmarks.
+
+void Floor(benchmark::State& state, size_t size) {
+  const String text = AnsiToString(UnitText(size, TTextFlavour::tfAscii));
+  const size_t bytes = text.size() * sizeof(char16_t);
+  std::vector<char> target(bytes, 1);  // touched, so no page fault is timed
+  TimedLoop(state, FloorName, size, [&] {
+    std::memcpy(target.data(), text.data(), bytes);
+    benchmark::ClobberMemory();
+  });
+  state.counters["floor_ratio"] = 1;
+}
+
+void ReadWholeText(benchmark::State& state, size_t size, TTextFlavour flavour) {
+  const std::string name = std::string("ReadEditorText/") + FlavourName(flavour);
+  TOpenUnit unit(size, flavour);
+  if (ReadEditorText(unit.SourceEditor()) != AnsiToString(UnitText(size, flavour)))
+    return (void)Fail(state, name, "the text read differs from the buffer");
+  unit.ForgetReads();
+  RecordPeak(state, name, size, PeakOf([&] { benchmark::DoNotOptimize(ReadEditorText(unit.SourceEditor())); }));
+  unit.ForgetReads();
+  TimedLoop(state, name, size, [&] {
+    benchmark::DoNotOptimize(ReadEditorText(unit.SourceEditor()));
+    unit.ForgetReads();
+  });
+}
+
+void TextUnderCursorBench(benchmark::State& state, size_t size, TTextFlavour flavour, bool selection) {
+  const std::string name =
+      std::string("TextUnderCursor/") + (selection ? "selection_at_end/" : "last_line/") + FlavourName(flavour);
+  TOpenUnit unit(size, flavour);
+  if (selection) unit.SelectLastIdentifier();
+  if (TextUnderCursor() != Utf8ToString(LastLineIdentifier))
+    return (void)Fail(state, name, "the text under the cursor is not the last line's identifier");
+  unit.ForgetReads();
+  RecordPeak(state, name, size, PeakOf([&] { benchmark::DoNotOptimize(TextUnderCursor()); }));
+  unit.ForgetReads();
+  TimedLoop(state, name, size, [&] {
+    benchmark::DoNotOptimize(TextUnderCursor());
+    unit.ForgetReads();
+  });
+}
+
+// The wizard as the IDE holds it, with the default settings.
+class TWizardInHost {
+ public:
+  TWizardInHost() {
+    SetCurrentUserHive(&hive_);
+    wizard_ = ComPtr<TTRPNWizard>(new TTRPNWizard());
+  }
+  ~TWizardInHost() {
+    wizard_.reset();
+    SetCurrentUserHive(nullptr);
+  }
+  void Click() { wizard_->TracepinMenuClick(nullptr); }
+
+ private:
+  TRegistryHive hive_;
+  ComPtr<TTRPNWizard> wizard_;
+};
+
+void Command(benchmark::State& state, size_t size, TTextFlavour flavour) {
+  const std::string name = std::string("Command/no_project/") + FlavourName(flavour);
+  TOpenUnit unit(size, flavour);
+  TWizardInHost wizard;
+  auto forget = [&] {
+    unit.Host().Debugger().Clear();
+    unit.Host().Messages().Clear();
+    unit.ForgetReads();
+  };
+  wizard.Click();
+  const auto& breakpoints = unit.Host().Debugger().Breakpoints();
+  if (breakpoints.size() != 1 ||
+      breakpoints[0]->EvalExpression() != u"CodeSite.Send('Self.FLastName', Self.FLastName)")
+    return (void)Fail(state, name, "the click made no logging breakpoint for the last line's identifier");
+  forget();
+  RecordPeak(state, name, size, PeakOf([&] { wizard.Click(); }));
+  forget();
+  TimedLoop(state, name, size, [&] {
+    wizard.Click();
+    forget();
+  });
+}
+
+// The options every project-check search compiles its pattern with.
+const TRegExOptions SearchOptions{roIgnoreCase, roMultiLine, roCompiled};
+
+void Search(benchmark::State& state, size_t size, const char* pattern, const char* word) {
+  const std::string name = std::string("Search/") + word;
+  const String text = AnsiToString(ProjectTextWithoutWords(size));
+  const String expression = Utf8ToString(pattern);
+  if (TRegEx::IsMatch(text, expression, SearchOptions))
+    return (void)Fail(state, name, "the project source holds the word");
+  TimedLoop(state, name, size, [&] { benchmark::DoNotOptimize(TRegEx::Match(text, expression, SearchOptions)); });
+}
+
+// The host's own share of a click: the two block positions the view converts.
+void HostBlockPositions(benchmark::State& state, size_t size) {
+  const std::string name = "Host/CharPosToPos_x2";
+  TOpenUnit unit(size, TTextFlavour::tfAscii);
+  unit.SelectLastIdentifier();
+  const ComPtr<IOTAEditView> view = unit.SourceEditor()->GetEditView(0);
+  TimedLoop(state, name, size, [&] {
+    benchmark::DoNotOptimize(view->CharPosToPos(unit.Buffer().BlockStart()));
+    benchmark::DoNotOptimize(view->CharPosToPos(unit.Buffer().BlockAfter()));
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Registration and the closing table.
+
+std::string SizeName(size_t size) {
+  return size >= MiB ? std::to_string(size / MiB) + "MiB" : std::to_string(size / KiB) + "KiB";
+}
+
+void RegisterAll(const std::vector<size_t>& sizes) {
+  auto add = [](const std::string& name, size_t size, auto&& function) {
+    benchmark::RegisterBenchmark((name + "/" + SizeName(size)).c_str(), function)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  };
+  // The floor of every size first, so each later benchmark finds its floor measured.
+  for (size_t size : sizes) add(FloorName, size, [size](benchmark::State& s) { Floor(s, size); });
+  for (size_t size : sizes)
+    for (TTextFlavour flavour : {TTextFlavour::tfAscii, TTextFlavour::tfHighBytes}) {
+      const std::string suffix = FlavourName(flavour);
+      add("ReadEditorText/" + suffix, size, [=](benchmark::State& s) { ReadWholeText(s, size, flavour); });
+      add("TextUnderCursor/last_line/" + suffix, size,
+          [=](benchmark::State& s) { TextUnderCursorBench(s, size, flavour, false); });
+      add("TextUnderCursor/selection_at_end/" + suffix, size,
+          [=](benchmark::State& s) { TextUnderCursorBench(s, size, flavour, true); });
+      add("Command/no_project/" + suffix, size, [=](benchmark::State& s) { Command(s, size, flavour); });
+    }
+  for (size_t size : sizes) {
+    add("Search/Uses", size, [=](benchmark::State& s) { Search(s, size, "\\bUses\\b", "Uses"); });
+    add("Search/CodeSiteLogging", size,
+        [=](benchmark::State& s) { Search(s, size, "\\bCodeSiteLogging\\b", "CodeSiteLogging"); });
+    add("Search/Begin", size, [=](benchmark::State& s) { Search(s, size, "\\bBegin\\b", "Begin"); });
+    add("Host/CharPosToPos_x2", size, [=](benchmark::State& s) { HostBlockPositions(s, size); });
+  }
+}
+
+void PrintTable(size_t largest, size_t linearFrom) {
+  std::printf("\n%-44s %8s %11s %9s %9s %9s\n", "benchmark (medians)", "size", "time", "x floor", "ns/byte",
+              "peak/N");
+  for (const auto& [name, bySize] : results)
+    for (const auto& [size, result] : bySize) {
+      const double seconds = Median(result.Seconds);
+      std::printf("%-44s %8s %9.3fms %9.2f %9.3f", name.c_str(), SizeName(size).c_str(), seconds * 1e3,
+                  seconds / FloorSeconds(size), seconds * 1e9 / static_cast<double>(size));
+      if (result.PeakRatio >= 0)
+        std::printf(" %9.2f\n", result.PeakRatio);
+      else
+        std::printf(" %9s\n", "-");
+    }
+
+  std::printf("\ntargets at %s (linear: ns/byte at %s over ns/byte at %s)\n", SizeName(largest).c_str(),
+              SizeName(largest).c_str(), SizeName(linearFrom).c_str());
+  auto verdict = [](const std::string& what, double measured, double limit) {
+    std::printf("  %-62s %7.2f  <= %-4.1f %s\n", what.c_str(), measured, limit, measured <= limit ? "met" : "MISSED");
+  };
+  for (const auto& [name, bySize] : results) {
+    const auto at = bySize.find(largest);
+    if (at == bySize.end()) continue;
+    const double ratio = Median(at->second.Seconds) / FloorSeconds(largest);
+    if (name.starts_with("TextUnderCursor/")) verdict(name + " x floor", ratio, 2.0);
+    if (name.starts_with("Command/") && name.find("big_project") == std::string::npos)
+      verdict(name + " x floor", ratio, 3.0);
+    if (name.starts_with("Search/")) verdict(name + " x floor", ratio, 4.0);
+    if (at->second.PeakRatio >= 0) verdict(name + " peak/N", at->second.PeakRatio, 2.5);
+    if (const auto from = bySize.find(linearFrom); from != bySize.end() && name != FloorName)
+      verdict(name + " linear", (Median(at->second.Seconds) / static_cast<double>(largest)) /
+                                    (Median(from->second.Seconds) / static_cast<double>(linearFrom)),
+              1.5);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool smoke = false;
+  size_t maxSize = 64 * MiB;
+  // Our own flags come out; the defaults go before the user's flags, which win.
+  std::vector<char*> args{argv[0]};
+  std::vector<std::string> defaults;
+  std::vector<char*> userArgs;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--smoke") == 0)
+      smoke = true;
+    else if (std::strncmp(argv[i], "--max-size=", 11) == 0)
+      maxSize = std::stoull(argv[i] + 11);
+    else
+      userArgs.push_back(argv[i]);
+  }
+  if (smoke)
+    defaults = {"--benchmark_min_time=0.01", "--benchmark_repetitions=1"};
+  else
+    defaults = {"--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"};
+  for (std::string& flag : defaults) args.push_back(flag.data());
+  args.insert(args.end(), userArgs.begin(), userArgs.end());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+
+  std::vector<size_t> sizes;
+  for (size_t size : {64 * KiB, 1 * MiB, 16 * MiB, 64 * MiB})
+    if (size <= (smoke ? 1 * MiB : maxSize)) sizes.push_back(size);
+  RegisterAll(sizes);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  if (!smoke && !sizes.empty()) PrintTable(sizes.back(), std::min(sizes.back(), 1 * MiB));
+  for (const std::string& failure : failures) std::fprintf(stderr, "FAILED %s\n", failure.c_str());
+  return failures.empty() ? 0 : 1;
+}

@@ -1,0 +1,14 @@
+// Temporary file names for tests. ctest runs tests as separate processes side by side, so a
+// name is unique to the process and the test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+inline std::string UniqueTempPath(const std::string& Name) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string owner = test ? std::string(test->test_suite_name()) + "." + test->name() : "global";
+  return testing::TempDir() + owner + "-" + std::to_string(getpid()) + "-" + Name;
+}
