@@ -13,8 +13,8 @@ std::atomic<size_t> peak{0};
 
 void* Counted(void* block) {
   if (!block) throw std::bad_alloc();
-  const size_t now = live.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) +
-                     malloc_usable_size(block);
+  const size_t now =
+      live.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) + malloc_usable_size(block);
   size_t seen = peak.load(std::memory_order_relaxed);
   while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
   }

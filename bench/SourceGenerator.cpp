@@ -8,8 +8,9 @@ namespace {
 // A fixed seed: every run benchmarks the same text.
 constexpr uint32_t Seed = 20240611;
 
-const char* const Identifiers[] = {"FName", "FCount", "AValue", "Result", "LIndex", "FItems", "Sender", "LText"};
-const char* const CommentWords[] = {"the",  "value", "is", "kept", "for", "later", "checks",
+const char* const Identifiers[] = {"FName",  "FCount", "AValue", "Result",
+                                   "LIndex", "FItems", "Sender", "LText"};
+const char* const CommentWords[] = {"the",  "value", "is", "kept",  "for",  "later", "checks",
                                     "size", "count", "of", "items", "name", "cache"};
 
 // Windows-1252 bytes a European comment holds: accented letters, quotes, dashes, the euro sign.
@@ -36,7 +37,8 @@ class TTextMaker {
     }
     if (flavour_ == TTextFlavour::tfHighBytes)
       for (char& c : text)
-        if (c != ' ' && random_() % 3 == 0) c = static_cast<char>(HighBytes[random_() % std::size(HighBytes)]);
+        if (c != ' ' && random_() % 3 == 0)
+          c = static_cast<char>(HighBytes[random_() % std::size(HighBytes)]);
     return text;
   }
 
@@ -47,10 +49,9 @@ class TTextMaker {
            "var\r\n"
            "  LIndex: Integer;\r\n"
            "begin\r\n"
-           "  // " + Prose(6) + "\r\n" +
-           "  LIndex := AValue + " + n + ";\r\n" +
-           "  Self." + a + " := '" + Prose(3) + "';\r\n" +
-           "  if " + b + " > LIndex then\r\n" +
+           "  // " +
+           Prose(6) + "\r\n" + "  LIndex := AValue + " + n + ";\r\n" + "  Self." + a + " := '" + Prose(3) +
+           "';\r\n" + "  if " + b + " > LIndex then\r\n" +
            "    Inc(Self.FCount);\r\n"
            "end;\r\n\r\n";
   }
@@ -89,8 +90,8 @@ std::string GenerateProjectSourceWithoutWords(size_t Size) {
   // Near misses on purpose: Users, Beginning, CodeSiteLoggingUnit start like the words.
   auto block = [&](unsigned number) {
     const std::string n = std::to_string(number);
-    return "{ Users of form " + n + ": " + maker.Prose(5) + " }\r\n" + "  Form" + n +
-           " in 'Form" + n + ".pas' {Beginning" + n + "},\r\n" + "  CodeSiteLoggingUnit" + n +
+    return "{ Users of form " + n + ": " + maker.Prose(5) + " }\r\n" + "  Form" + n + " in 'Form" + n +
+           ".pas' {Beginning" + n + "},\r\n" + "  CodeSiteLoggingUnit" + n +
            ", Application.CreateForm(TForm" + n + ", Form" + n + ");\r\n";
   };
   return Fill(Size, "program Generated;\r\n\r\n", "\r\nend.", block);
@@ -109,6 +110,7 @@ int32_t CountLines(const std::string& Text) {
 }
 
 double HighByteShare(const std::string& Text) {
-  const auto high = std::count_if(Text.begin(), Text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const auto high =
+      std::count_if(Text.begin(), Text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   return Text.empty() ? 0.0 : static_cast<double>(high) / static_cast<double>(Text.size());
 }

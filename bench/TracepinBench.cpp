@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "bench/AllocationCounter.h"
 #include "bench/SourceGenerator.h"
 #include "host/EditorHost.h"
+#include "host/Projects.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/RegularExpressions.h"
 #include "platform/win32/RegistryHive.h"
@@ -88,13 +91,15 @@ bool Fail(benchmark::State& state, const std::string& name, const std::string& w
 
 // Times the body over the state's loop, with a clock of our own so the ratio to the floor
 // can be a counter of the same run.
-void TimedLoop(benchmark::State& state, const std::string& name, size_t bytes, const std::function<void()>& body) {
+void TimedLoop(benchmark::State& state, const std::string& name, size_t bytes,
+               const std::function<void()>& body) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) body();
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   const double perIteration = elapsed.count() / static_cast<double>(state.iterations());
   results[name][bytes].Seconds.push_back(perIteration);
-  if (const double floor = FloorSeconds(bytes); floor > 0) state.counters["floor_ratio"] = perIteration / floor;
+  if (const double floor = FloorSeconds(bytes); floor > 0)
+    state.counters["floor_ratio"] = perIteration / floor;
   state.counters["ns_per_byte"] = perIteration * 1e9 / static_cast<double>(bytes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
@@ -161,7 +166,8 @@ void ReadWholeText(benchmark::State& state, size_t size, TTextFlavour flavour) {
   if (ReadEditorText(unit.SourceEditor()) != AnsiToString(UnitText(size, flavour)))
     return (void)Fail(state, name, "the text read differs from the buffer");
   unit.ForgetReads();
-  RecordPeak(state, name, size, PeakOf([&] { benchmark::DoNotOptimize(ReadEditorText(unit.SourceEditor())); }));
+  RecordPeak(state, name, size,
+             PeakOf([&] { benchmark::DoNotOptimize(ReadEditorText(unit.SourceEditor())); }));
   unit.ForgetReads();
   TimedLoop(state, name, size, [&] {
     benchmark::DoNotOptimize(ReadEditorText(unit.SourceEditor()));
@@ -170,8 +176,8 @@ void ReadWholeText(benchmark::State& state, size_t size, TTextFlavour flavour) {
 }
 
 void TextUnderCursorBench(benchmark::State& state, size_t size, TTextFlavour flavour, bool selection) {
-  const std::string name =
-      std::string("TextUnderCursor/") + (selection ? "selection_at_end/" : "last_line/") + FlavourName(flavour);
+  const std::string name = std::string("TextUnderCursor/") +
+                           (selection ? "selection_at_end/" : "last_line/") + FlavourName(flavour);
   TOpenUnit unit(size, flavour);
   if (selection) unit.SelectLastIdentifier();
   if (TextUnderCursor() != Utf8ToString(LastLineIdentifier))
@@ -181,6 +187,23 @@ void TextUnderCursorBench(benchmark::State& state, size_t size, TTextFlavour fla
   unit.ForgetReads();
   TimedLoop(state, name, size, [&] {
     benchmark::DoNotOptimize(TextUnderCursor());
+    unit.ForgetReads();
+  });
+}
+
+// The plug-in's own share of the click on the last line, without the host's block positions.
+void IdentifierAtCursorBench(benchmark::State& state, size_t size, TTextFlavour flavour) {
+  const std::string name = std::string("IdentifierAtCursor/last_line/") + FlavourName(flavour);
+  TOpenUnit unit(size, flavour);
+  const TOTAEditPos cursor = unit.SourceEditor()->GetEditView(0)->CursorPos();
+  if (IdentifierAtCursor(unit.SourceEditor(), cursor) != Utf8ToString(LastLineIdentifier))
+    return (void)Fail(state, name, "the identifier at the cursor is not the last line's");
+  unit.ForgetReads();
+  RecordPeak(state, name, size,
+             PeakOf([&] { benchmark::DoNotOptimize(IdentifierAtCursor(unit.SourceEditor(), cursor)); }));
+  unit.ForgetReads();
+  TimedLoop(state, name, size, [&] {
+    benchmark::DoNotOptimize(IdentifierAtCursor(unit.SourceEditor(), cursor));
     unit.ForgetReads();
   });
 }
@@ -203,9 +226,45 @@ class TWizardInHost {
   ComPtr<TTRPNWizard> wizard_;
 };
 
-void Command(benchmark::State& state, size_t size, TTextFlavour flavour) {
-  const std::string name = std::string("Command/no_project/") + FlavourName(flavour);
+// A bare program open as the active project, its debug DCUs on, its main source's buffer
+// holding Source. The file on disk only has to exist.
+class TOpenGeneratedProject {
+ public:
+  TOpenGeneratedProject(TEditorHost& host, const std::string& source) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tracepin-bench";
+    std::filesystem::create_directories(folder);
+    data_.ProjectFile = data_.MainSource = folder / "Generated.dpr";
+    std::ofstream(data_.MainSource) << SmallProjectSource();
+    data_.Options.push_back({u"DCC_DebugDCUs", Variant(true)});
+    project_ = std::make_unique<idehost::TOpenProject>(host, data_);
+    project_->MainSource()->SetText(source);
+  }
+
+ private:
+  idehost::TProjectData data_;
+  std::unique_ptr<idehost::TOpenProject> project_;
+};
+
+// The messages a click posts: the library path always, the unit when the source lacks it.
+String ExpectedMessages(bool projectNamesUnit) {
+  return String(projectNamesUnit ? u"" : u"CodeSiteLogging NOT FOUND in the project file.\n") +
+         u"Checking of LibrayrPath not currently implemented\n";
+}
+
+String PostedMessages(const TEditorHost& host) {
+  String posted;
+  for (const auto& message : host.Messages().ToolMessages()) posted += message.Text + u"\n";
+  return posted;
+}
+
+void Command(benchmark::State& state, size_t size, TTextFlavour flavour, bool bigProject) {
+  const std::string name =
+      std::string("Command/") + (bigProject ? "big_project/" : "small_project/") + FlavourName(flavour);
   TOpenUnit unit(size, flavour);
+  TOpenGeneratedProject project(unit.Host(),
+                                bigProject ? ProjectTextWithoutWords(size) : SmallProjectSource());
+  // The unit goes back in front, where the user clicks.
+  unit.Host().Open(UnitFileName);
   TWizardInHost wizard;
   auto forget = [&] {
     unit.Host().Debugger().Clear();
@@ -217,6 +276,9 @@ void Command(benchmark::State& state, size_t size, TTextFlavour flavour) {
   if (breakpoints.size() != 1 ||
       breakpoints[0]->EvalExpression() != u"CodeSite.Send('Self.FLastName', Self.FLastName)")
     return (void)Fail(state, name, "the click made no logging breakpoint for the last line's identifier");
+  if (PostedMessages(unit.Host()) != ExpectedMessages(!bigProject))
+    return (void)Fail(state, name,
+                      "the click posted other messages: " + StringToUtf8(PostedMessages(unit.Host())));
   forget();
   RecordPeak(state, name, size, PeakOf([&] { wizard.Click(); }));
   forget();
@@ -235,7 +297,8 @@ void Search(benchmark::State& state, size_t size, const char* pattern, const cha
   const String expression = Utf8ToString(pattern);
   if (TRegEx::IsMatch(text, expression, SearchOptions))
     return (void)Fail(state, name, "the project source holds the word");
-  TimedLoop(state, name, size, [&] { benchmark::DoNotOptimize(TRegEx::Match(text, expression, SearchOptions)); });
+  TimedLoop(state, name, size,
+            [&] { benchmark::DoNotOptimize(TRegEx::Match(text, expression, SearchOptions)); });
 }
 
 // The host's own share of a click: the two block positions the view converts.
@@ -269,13 +332,18 @@ void RegisterAll(const std::vector<size_t>& sizes) {
     for (TTextFlavour flavour : {TTextFlavour::tfAscii, TTextFlavour::tfHighBytes}) {
       const std::string suffix = FlavourName(flavour);
       add("ReadEditorText/" + suffix, size, [=](benchmark::State& s) { ReadWholeText(s, size, flavour); });
+      add("IdentifierAtCursor/last_line/" + suffix, size,
+          [=](benchmark::State& s) { IdentifierAtCursorBench(s, size, flavour); });
       add("TextUnderCursor/last_line/" + suffix, size,
           [=](benchmark::State& s) { TextUnderCursorBench(s, size, flavour, false); });
       add("TextUnderCursor/selection_at_end/" + suffix, size,
           [=](benchmark::State& s) { TextUnderCursorBench(s, size, flavour, true); });
-      add("Command/no_project/" + suffix, size, [=](benchmark::State& s) { Command(s, size, flavour); });
+      add("Command/small_project/" + suffix, size,
+          [=](benchmark::State& s) { Command(s, size, flavour, false); });
     }
   for (size_t size : sizes) {
+    add("Command/big_project/ascii", size,
+        [=](benchmark::State& s) { Command(s, size, TTextFlavour::tfAscii, true); });
     add("Search/Uses", size, [=](benchmark::State& s) { Search(s, size, "\\bUses\\b", "Uses"); });
     add("Search/CodeSiteLogging", size,
         [=](benchmark::State& s) { Search(s, size, "\\bCodeSiteLogging\\b", "CodeSiteLogging"); });
@@ -301,7 +369,8 @@ void PrintTable(size_t largest, size_t linearFrom) {
   std::printf("\ntargets at %s (linear: ns/byte at %s over ns/byte at %s)\n", SizeName(largest).c_str(),
               SizeName(largest).c_str(), SizeName(linearFrom).c_str());
   auto verdict = [](const std::string& what, double measured, double limit) {
-    std::printf("  %-62s %7.2f  <= %-4.1f %s\n", what.c_str(), measured, limit, measured <= limit ? "met" : "MISSED");
+    std::printf("  %-62s %7.2f  <= %-4.1f %s\n", what.c_str(), measured, limit,
+                measured <= limit ? "met" : "MISSED");
   };
   for (const auto& [name, bySize] : results) {
     const auto at = bySize.find(largest);
@@ -313,8 +382,9 @@ void PrintTable(size_t largest, size_t linearFrom) {
     if (name.starts_with("Search/")) verdict(name + " x floor", ratio, 4.0);
     if (at->second.PeakRatio >= 0) verdict(name + " peak/N", at->second.PeakRatio, 2.5);
     if (const auto from = bySize.find(linearFrom); from != bySize.end() && name != FloorName)
-      verdict(name + " linear", (Median(at->second.Seconds) / static_cast<double>(largest)) /
-                                    (Median(from->second.Seconds) / static_cast<double>(linearFrom)),
+      verdict(name + " linear",
+              (Median(at->second.Seconds) / static_cast<double>(largest)) /
+                  (Median(from->second.Seconds) / static_cast<double>(linearFrom)),
               1.5);
   }
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "platform/rtl/CodePages.h"
 
@@ -56,11 +56,18 @@ ComPtr<IOTAEditView> TEditBuffer::GetEditView(int32_t Index) {
 }
 
 void TEditBuffer::LoadFromFile(const String& FileName) {
-  std::ifstream file(StringToUtf8(FileName), std::ios::binary);
-  std::ostringstream bytes;
-  if (!file || !(bytes << file.rdbuf())) throw EFOpenError(u"Cannot open file \"" + FileName + u"\"");
+  const std::filesystem::path path(StringToUtf8(FileName));
+  const auto fail = [&] { return EFOpenError(u"Cannot open file \"" + FileName + u"\""); };
+  std::error_code error;
+  // A folder opens as a stream on Linux; only its reads fail.
+  if (std::filesystem::is_directory(path, error)) throw fail();
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw fail();
+  // Read as characters, so an empty file reads as an empty text.
+  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) throw fail();
   fileName_ = FileName;
-  text_ = std::move(bytes).str();
+  text_ = std::move(text);
   modified_ = false;
 }
 

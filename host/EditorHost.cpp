@@ -1,6 +1,21 @@
 #include "host/EditorHost.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace idehost {
+
+namespace {
+
+// The entry of a file name, letter case ignored; const or not as the list is.
+template <class Files>
+auto FindFile(Files& files, const String& FileName) -> decltype(&files.front()) {
+  for (auto& file : files)
+    if (SameText(file.Buffer->GetFileName(), FileName)) return &file;
+  return nullptr;
+}
+
+}  // namespace
 
 TEditorHost::TEditorHost(THostServices Offered)
     : services_(new TIDEServices()),
@@ -14,7 +29,8 @@ TEditorHost::TEditorHost(THostServices Offered)
   if (Offered.Contains(THostService::hsDebuggerServices)) services_->Offer<IOTADebuggerServices>(debugger_);
   if (Offered.Contains(THostService::hsMessageServices)) services_->Offer<IOTAMessageServices>(messages_);
   if (Offered.Contains(THostService::hsAboutBoxServices)) services_->Offer<IOTAAboutBoxServices>(aboutBox_);
-  debugger_->SetDialogHook([this](TBreakpoint& breakpoint, bool) { return CloseModal({.Breakpoint = &breakpoint}); });
+  debugger_->SetDialogHook(
+      [this](TBreakpoint& breakpoint, bool) { return CloseModal({.Breakpoint = &breakpoint}); });
   SetMessageDlgHandler([this](const TMessageDlgRequest& request) { return ShowMessageBox(request); });
   BorlandIDEServices = ComPtr<IBorlandIDEServices>(services_);
 }
@@ -31,14 +47,14 @@ TEditorHost::~TEditorHost() {
 }
 
 ComPtr<TEditBuffer> TEditorHost::Open(const String& FileName) {
-  if (const TOpenFile* file = FindOpenFile(FileName)) return BringToFront(*file);
+  if (TOpenFile* file = FindOpenFile(FileName)) return BringToFront(*file);
   ComPtr<TEditBuffer> buffer(new TEditBuffer(FileName));
   buffer->LoadFromFile(FileName);
   return AddOpenFile(std::move(buffer));
 }
 
 ComPtr<TEditBuffer> TEditorHost::OpenText(const String& FileName, std::string Text) {
-  if (const TOpenFile* file = FindOpenFile(FileName)) {
+  if (TOpenFile* file = FindOpenFile(FileName)) {
     file->Buffer->SetText(std::move(Text));
     return BringToFront(*file);
   }
@@ -50,21 +66,78 @@ ComPtr<TEditBuffer> TEditorHost::FindBuffer(const String& FileName) const {
   return file ? file->Buffer : ComPtr<TEditBuffer>();
 }
 
+ComPtr<TEditBuffer> TEditorHost::LoadBuffer(const String& FileName) {
+  if (const TOpenFile* file = FindOpenFile(FileName)) return file->Buffer;
+  ComPtr<TEditBuffer> buffer(new TEditBuffer(FileName));
+  buffer->LoadFromFile(FileName);
+  return buffer;
+}
+
+void TEditorHost::ShowInModule(const ComPtr<TEditBuffer>& Buffer, ComPtr<IOTAModule> Module, int32_t Index) {
+  auto file = std::find_if(openFiles_.begin(), openFiles_.end(),
+                           [&](const TOpenFile& open) { return open.Buffer == Buffer; });
+  if (file == openFiles_.end()) {
+    openFiles_.push_back({Buffer, {}, false});
+    file = std::prev(openFiles_.end());
+  }
+  const bool wasCurrent = file->Module && modules_->CurrentModule() == file->Module;
+  if (file->Module) modules_->RemoveModule(file->Module);
+  modules_->InsertModule(Index, Module);
+  if (wasCurrent) modules_->SetCurrentModule(Module);
+  file->Module = std::move(Module);
+}
+
+ComPtr<IOTAModule> TEditorHost::FileModule(const String& FileName) const {
+  const TOpenFile* file = FindOpenFile(FileName);
+  return file ? file->Module : ComPtr<IOTAModule>();
+}
+
+bool TEditorHost::OpenedByUser(const String& FileName) const {
+  const TOpenFile* file = FindOpenFile(FileName);
+  return file && file->OpenedByUser;
+}
+
+void TEditorHost::CloseModule(const ComPtr<IOTAModule>& Module) {
+  const bool wasCurrent = modules_->CurrentModule() == Module;
+  for (auto file = openFiles_.begin(); file != openFiles_.end();) {
+    if (file->Module != Module) {
+      ++file;
+    } else if (file->OpenedByUser) {
+      ComPtr<TModule> plain(new TModule(file->Buffer->GetFileName()));
+      plain->AddFileEditor(file->Buffer);
+      if (modules_->IndexOf(Module) >= 0)
+        modules_->ReplaceModule(Module, plain);
+      else
+        modules_->AddModule(plain);
+      (file++)->Module = std::move(plain);
+    } else {
+      file = openFiles_.erase(file);
+    }
+  }
+  modules_->RemoveModule(Module);
+  if (!wasCurrent || modules_->CurrentModule()) return;
+  if (const TOpenFile* top = TopBuffer() ? FindOpenFile(TopBuffer()->GetFileName()) : nullptr)
+    if (modules_->IndexOf(top->Module) >= 0) modules_->SetCurrentModule(top->Module);
+}
+
+TEditorHost::TOpenFile* TEditorHost::FindOpenFile(const String& FileName) {
+  return FindFile(openFiles_, FileName);
+}
+
 const TEditorHost::TOpenFile* TEditorHost::FindOpenFile(const String& FileName) const {
-  for (const TOpenFile& file : openFiles_)
-    if (SameText(file.Buffer->GetFileName(), FileName)) return &file;
-  return nullptr;
+  return FindFile(openFiles_, FileName);
 }
 
 ComPtr<TEditBuffer> TEditorHost::AddOpenFile(ComPtr<TEditBuffer> Buffer) {
   ComPtr<TModule> module(new TModule(Buffer->GetFileName()));
   module->AddFileEditor(Buffer);
   modules_->AddModule(module);
-  openFiles_.push_back({std::move(Buffer), std::move(module)});
+  openFiles_.push_back({std::move(Buffer), std::move(module), true});
   return BringToFront(openFiles_.back());
 }
 
-ComPtr<TEditBuffer> TEditorHost::BringToFront(const TOpenFile& File) {
+ComPtr<TEditBuffer> TEditorHost::BringToFront(TOpenFile& File) {
+  File.OpenedByUser = true;
   modules_->SetCurrentModule(File.Module);
   editors_->SetTopBuffer(File.Buffer);
   return File.Buffer;

@@ -25,10 +25,9 @@ enum class THostService : uint8_t {
   hsAboutBoxServices
 };
 using THostServices = TSet<THostService>;
-inline constexpr THostServices AllHostServices{THostService::hsModuleServices, THostService::hsEditorServices,
-                                               THostService::hsDebuggerServices,
-                                               THostService::hsMessageServices,
-                                               THostService::hsAboutBoxServices};
+inline constexpr THostServices AllHostServices{
+    THostService::hsModuleServices, THostService::hsEditorServices, THostService::hsDebuggerServices,
+    THostService::hsMessageServices, THostService::hsAboutBoxServices};
 
 // A modal dialog as it closes: a message box, or a breakpoint's edit dialog.
 struct TModalEvent {
@@ -63,6 +62,25 @@ class TEditorHost {
   ComPtr<TEditBuffer> FindBuffer(const String& FileName) const;  // letter case ignored
   ComPtr<TEditBuffer> TopBuffer() const { return editors_->Top(); }
 
+  // Modules other than the plain one of Open, such as a project's, show files too. A file has
+  // one buffer and one module, so an Open of such a file brings that module to the front with
+  // the buffer as it is.
+  //
+  // The buffer of an open file, or a new one read from the file that no module shows yet.
+  // EFOpenError when it cannot be read.
+  ComPtr<TEditBuffer> LoadBuffer(const String& FileName);
+  // Makes Module, inserted before Index in the list, the one that shows Buffer's file. A module
+  // that showed the file before leaves the list, and Module is current if it was.
+  void ShowInModule(const ComPtr<TEditBuffer>& Buffer, ComPtr<IOTAModule> Module, int32_t Index);
+  // The module that shows the file (letter case ignored), or empty.
+  ComPtr<IOTAModule> FileModule(const String& FileName) const;
+  // True when the file was opened with Open or OpenText.
+  bool OpenedByUser(const String& FileName) const;
+  // Takes Module out of the list. A file it showed that the user opened stays open, under a
+  // plain module in Module's place; its other files close. When none is current after it,
+  // the top buffer's module is.
+  void CloseModule(const ComPtr<IOTAModule>& Module);
+
   // The next modal dialog closes with OK (true) or Cancel; unanswered ones close with OK.
   void AnswerNextDialog(bool Ok) { answers_.push_back(Ok); }
   // Told of each modal dialog as it closes, so the host can show it.
@@ -73,11 +91,13 @@ class TEditorHost {
  private:
   struct TOpenFile {
     ComPtr<TEditBuffer> Buffer;
-    ComPtr<TModule> Module;
+    ComPtr<IOTAModule> Module;
+    bool OpenedByUser = false;
   };
+  TOpenFile* FindOpenFile(const String& FileName);
   const TOpenFile* FindOpenFile(const String& FileName) const;
   ComPtr<TEditBuffer> AddOpenFile(ComPtr<TEditBuffer> Buffer);
-  ComPtr<TEditBuffer> BringToFront(const TOpenFile& File);
+  ComPtr<TEditBuffer> BringToFront(TOpenFile& File);
   bool CloseModal(const TModalEvent& Event);
   int32_t ShowMessageBox(const TMessageDlgRequest& Request);
 

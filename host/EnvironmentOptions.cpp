@@ -10,6 +10,9 @@ void TEnvironmentOptionsServices::RegisterAddInOptions(const ComPtr<INTAAddInOpt
 }
 
 void TEnvironmentOptionsServices::UnregisterAddInOptions(const ComPtr<INTAAddInOptions>& Options) {
+  if (std::find(pages_.begin(), pages_.end(), Options) == pages_.end()) return;
+  if (onUnregister_) onUnregister_(*Options);
+  // Looked up again: the handler may have changed the list.
   const auto found = std::find(pages_.begin(), pages_.end(), Options);
   if (found == pages_.end()) return;
   // Out of the list first: the page may go with this last reference and must not be seen.

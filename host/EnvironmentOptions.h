@@ -1,6 +1,7 @@
 // The IDE's register of add-in pages for its options dialog.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "ide/ToolsAPI.h"
@@ -13,8 +14,12 @@ class TEnvironmentOptionsServices : public TInterfaced<INTAEnvironmentOptionsSer
  public:
   // A page registered already keeps its place.
   void RegisterAddInOptions(const ComPtr<INTAAddInOptions>& Options) override;
-  // A page that is not registered is ignored.
+  // A page that is not registered is ignored; OnUnregister hears of a registered one before
+  // it is dropped.
   void UnregisterAddInOptions(const ComPtr<INTAAddInOptions>& Options) override;
+  void SetOnUnregister(std::function<void(INTAAddInOptions& Page)> Handler) {
+    onUnregister_ = std::move(Handler);
+  }
 
   const std::vector<ComPtr<INTAAddInOptions>>& Pages() const { return pages_; }
   // The first page with that caption (letter case ignored), or empty.
@@ -24,6 +29,7 @@ class TEnvironmentOptionsServices : public TInterfaced<INTAEnvironmentOptionsSer
 
  private:
   std::vector<ComPtr<INTAAddInOptions>> pages_;
+  std::function<void(INTAAddInOptions& Page)> onUnregister_;
 };
 
 }  // namespace idehost

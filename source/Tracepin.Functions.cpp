@@ -1,10 +1,13 @@
 #include "source/Tracepin.Functions.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/RegularExpressions.h"
 #include "platform/rtl/StringLists.h"
 
 // ---------------------------------------------------------------------------
@@ -42,23 +45,109 @@ int32_t DeliveredCount(int32_t delivered, int32_t asked) {
   return std::clamp(delivered, 0, asked);
 }
 
-}  // namespace
-
-String ReadEditorText(const ComPtr<IOTASourceEditor>& SourceEditor) {
-  String result;
-  const ComPtr<IOTAEditReader> reader = SourceEditor->CreateReader();
-  // One decoder for all blocks, so a double-byte character split by a block's end stays whole.
-  TAnsiDecoder decoder;
-  char block[ReadBlockSize];
+// Asks the reader for the whole buffer in blocks of ReadBlockSize bytes, up to the first
+// block that comes short (or empty). Each block is read into room() and handed to took().
+template <class Room, class Took>
+void ReadBlocks(const ComPtr<IOTAEditReader>& reader, Room room, Took took) {
   int32_t position = 0;
   int32_t delivered = 0;
   do {
+    char* block = room();
     delivered = DeliveredCount(reader->GetText(position, block, ReadBlockSize), ReadBlockSize);
-    decoder.Decode(std::string_view(block, static_cast<size_t>(delivered)), result);
+    took(std::string_view(block, static_cast<size_t>(delivered)));
     position += delivered;
   } while (delivered >= ReadBlockSize);
+}
+
+// A buffer's bytes as they are read, in chunks that never move, so none is copied as
+// they grow.
+class TByteChunks {
+ public:
+  char* Room() {
+    if (chunks_.empty() || chunks_.back().Used + ReadBlockSize > ChunkSize)
+      chunks_.push_back({std::make_unique_for_overwrite<char[]>(ChunkSize), 0});
+    return chunks_.back().Bytes.get() + chunks_.back().Used;
+  }
+  void Took(std::string_view block) {
+    chunks_.back().Used += block.size();
+    size_ += block.size();
+  }
+  size_t Size() const { return size_; }
+  // Hands each chunk's bytes to take() in order, freeing the chunk after it.
+  template <class Take>
+  void Drain(Take take) {
+    for (TChunk& chunk : chunks_) {
+      take(std::string_view(chunk.Bytes.get(), chunk.Used));
+      chunk.Bytes.reset();
+    }
+    chunks_.clear();
+  }
+
+ private:
+  // Small enough to come from the heap the last click gave back.
+  static constexpr size_t ChunkSize = 64 * ReadBlockSize;
+  struct TChunk {
+    std::unique_ptr<char[]> Bytes;
+    size_t Used;
+  };
+  std::vector<TChunk> chunks_;
+  size_t size_ = 0;
+};
+
+}  // namespace
+
+String ReadEditorText(const ComPtr<IOTASourceEditor>& SourceEditor) {
+  const ComPtr<IOTAEditReader> reader = SourceEditor->CreateReader();
+  // One decoder for all blocks, so a double-byte character split by a block's end stays whole.
+  TAnsiDecoder decoder;
+  // Every byte is read before any is converted, so the text is made once at its full size
+  // (no code page gives more UTF-16 units than bytes) instead of moving as it grows.
+  TByteChunks bytes;
+  ReadBlocks(
+      reader, [&] { return bytes.Room(); }, [&](std::string_view block) { bytes.Took(block); });
+  String result;
+  result.reserve(bytes.Size());
+  bytes.Drain([&](std::string_view chunk) { decoder.Decode(chunk, result); });
   decoder.Finish(result);
   return result;
+}
+
+std::optional<String> ReadEditorLine(const ComPtr<IOTASourceEditor>& SourceEditor, int32_t LineNumber) {
+  const ComPtr<IOTAEditReader> reader = SourceEditor->CreateReader();
+  TAnsiDecoder decoder;
+  TLineFinder finder(LineNumber);
+  char block[ReadBlockSize];
+  String piece;  // one block's text, its memory kept from block to block
+  // The blocks after the line are read as for the whole text, but not converted.
+  ReadBlocks(
+      reader, [&] { return block; },
+      [&](std::string_view bytes) {
+        if (finder.Complete() || (decoder.IsByteForByte() && finder.Skip(bytes))) return;
+        piece.clear();
+        decoder.Decode(bytes, piece);
+        finder.Feed(piece);
+      });
+  if (!finder.Complete()) {
+    piece.clear();
+    decoder.Finish(piece);
+    finder.Feed(piece);
+  }
+  const std::optional<std::u16string_view> line = finder.Line();
+  if (!line) return std::nullopt;
+  return String(*line);
+}
+
+String IdentifierInLine(std::u16string_view Line, int32_t Col) {
+  // Columns below 1 point at no character, like those past the line's end.
+  if (Col < 1 || static_cast<size_t>(Col) > Line.size()) return {};
+  // 1-based positions: L[i] is Line[i - 1]. Both scans start on the cursor's character.
+  auto at = [&](size_t i) { return Line[i - 1]; };
+  size_t start = static_cast<size_t>(Col);
+  while (start >= 1 && InBackwardSet(at(start))) --start;
+  size_t end = static_cast<size_t>(Col);
+  while (end <= Line.size() && InForwardSet(at(end))) ++end;
+  if (end - 1 < start + 1) return {};
+  return String(Line.substr(start, end - 1 - start));
 }
 
 ComPtr<IOTASourceEditor> ModuleSourceEditor(const ComPtr<IOTAModule>& Module) {
@@ -78,18 +167,9 @@ ComPtr<IOTASourceEditor> CurrentSourceEditor() {
 }
 
 String IdentifierAtCursor(const ComPtr<IOTASourceEditor>& SourceEditor, TOTAEditPos EditPos) {
-  const String text = ReadEditorText(SourceEditor);
-  const std::optional<std::u16string_view> line = FindLine(text, EditPos.Line);
-  // Columns below 1 point at no character, like those past the line's end.
-  if (!line || EditPos.Col < 1 || static_cast<size_t>(EditPos.Col) > line->size()) return {};
-  // 1-based positions: L[i] is (*line)[i - 1]. Both scans start on the cursor's character.
-  auto at = [&](size_t i) { return (*line)[i - 1]; };
-  size_t start = static_cast<size_t>(EditPos.Col);
-  while (start >= 1 && InBackwardSet(at(start))) --start;
-  size_t end = static_cast<size_t>(EditPos.Col);
-  while (end <= line->size() && InForwardSet(at(end))) ++end;
-  if (end - 1 < start + 1) return {};
-  return String(line->substr(start, end - 1 - start));
+  // The whole buffer is read, but only the cursor's line is kept.
+  const std::optional<String> line = ReadEditorLine(SourceEditor, EditPos.Line);
+  return line ? IdentifierInLine(*line, EditPos.Col) : String();
 }
 
 String ReadSelectedText(const ComPtr<IOTASourceEditor>& SourceEditor) {
@@ -112,4 +192,127 @@ String TextUnderCursor() {
   const std::optional<TBlockPositions> block = BlockPositions(sourceEditor);
   if (block && block->Start < block->End) return ReadSelectedText(sourceEditor);
   return IdentifierAtCursor(sourceEditor, cursor);
+}
+
+// ---------------------------------------------------------------------------
+// Project checks
+
+namespace {
+
+constexpr char16_t MessagePrefix[] = u"Tracepin";
+constexpr char16_t UsesPattern[] = u"\\bUses\\b";
+constexpr char16_t CodeSiteLoggingPattern[] = u"\\bCodeSiteLogging\\b";
+constexpr char16_t BeginPattern[] = u"\\bBegin\\b";
+constexpr char16_t CodeSiteLoggingMessage[] = u"CodeSiteLogging NOT FOUND in the project file.";
+constexpr char16_t DebugDCUsFragment[] = u"linkdebugvcl";
+constexpr char16_t DebugDCUsMessage[] = u"You need to build your project with debugging DCUs.";
+constexpr char16_t LibraryPathMessage[] = u"Checking of LibrayrPath not currently implemented";
+
+// Line and column 0 when there is no editor or view: the message still reaches the user.
+TOTAEditPos FirstViewCursor(const ComPtr<IOTASourceEditor>& sourceEditor) {
+  const ComPtr<IOTAEditView> view = sourceEditor ? sourceEditor->GetEditView(0) : ComPtr<IOTAEditView>();
+  return view ? view->CursorPos() : TOTAEditPos{0, 0};
+}
+
+// The lookups of a project assume module services; without a services object there is no project.
+ComPtr<IOTAModuleServices> ProjectModuleServices() {
+  if (!BorlandIDEServices) return {};
+  return As<IOTAModuleServices>(BorlandIDEServices);
+}
+
+// Where the first match starts (from 1), or 0 when there is none.
+int FirstMatch(const String& text, const String& pattern) {
+  return TRegEx::Match(text, pattern, {roIgnoreCase, roMultiLine, roCompiled}).Index();
+}
+
+bool NamesCodeSiteLoggingBetweenUsesAndBegin(const String& source) {
+  const int uses = FirstMatch(source, UsesPattern);
+  const int codeSiteLogging = FirstMatch(source, CodeSiteLoggingPattern);
+  const int begin = FirstMatch(source, BeginPattern);
+  return uses > 0 && uses < codeSiteLogging && codeSiteLogging < begin;
+}
+
+// A switch is on when it plainly says so: True (also as text, any letter case) or a number
+// other than 0. Anything else, unset or unreadable included, leaves the debug DCUs out of
+// the build, so it counts as off.
+bool IsSwitchedOn(const Variant& value) {
+  switch (value.VarType()) {
+    case TVarType::varBoolean:
+      return value.AsBoolean();
+    case TVarType::varInteger:
+    case TVarType::varDouble:
+      return value.AsDouble() != 0;
+    case TVarType::varString:
+      return SameText(value.AsString(), u"True");
+    case TVarType::varEmpty:
+    case TVarType::varNull:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+void PostIDEMessage(const String& Message) {
+  const ComPtr<IOTAModuleServices> moduleServices = Supports<IOTAModuleServices>(BorlandIDEServices);
+  if (!moduleServices) return;
+  const ComPtr<IOTAModule> module = moduleServices->CurrentModule();
+  const ComPtr<IOTASourceEditor> sourceEditor = ModuleSourceEditor(module);
+  const ComPtr<IOTAMessageServices> messageServices = Supports<IOTAMessageServices>(BorlandIDEServices);
+  if (!messageServices) return;
+  const TOTAEditPos cursor = FirstViewCursor(sourceEditor);
+  const String fileName = module ? module->GetFileName() : String();
+  Pointer lineRef = nullptr;
+  messageServices->AddToolMessage(fileName, Message, MessagePrefix, cursor.Line, cursor.Col, nullptr,
+                                  lineRef);
+  messageServices->ShowMessageView(nullptr);
+}
+
+ComPtr<IOTAProjectGroup> FindProjectGroup() {
+  const ComPtr<IOTAModuleServices> moduleServices = ProjectModuleServices();
+  if (!moduleServices) return {};
+  const int32_t count = moduleServices->GetModuleCount();
+  for (int32_t index = 0; index < count; ++index)
+    if (ComPtr<IOTAProjectGroup> group = Supports<IOTAProjectGroup>(moduleServices->GetModule(index)))
+      return group;
+  return {};
+}
+
+ComPtr<IOTAProject> FindActiveProject() {
+  const ComPtr<IOTAProjectGroup> group = FindProjectGroup();
+  return group ? group->ActiveProject() : ComPtr<IOTAProject>();
+}
+
+ComPtr<IOTAModule> FindProjectModule(const ComPtr<IOTAProject>& Project) {
+  const ComPtr<IOTAModuleServices> moduleServices = ProjectModuleServices();
+  if (!moduleServices || !Project) return {};
+  const int32_t count = moduleServices->GetModuleCount();
+  for (int32_t index = 0; index < count; ++index) {
+    ComPtr<IOTAModule> module = moduleServices->GetModule(index);
+    // The same object, not a module of the same name.
+    if (Supports<IOTAProject>(module) == Project) return module;
+  }
+  return {};
+}
+
+void CheckCodeSiteLoggingUnit() {
+  const ComPtr<IOTASourceEditor> sourceEditor = ModuleSourceEditor(FindProjectModule(FindActiveProject()));
+  if (!sourceEditor) return;
+  if (!NamesCodeSiteLoggingBetweenUsesAndBegin(ReadEditorText(sourceEditor)))
+    PostIDEMessage(CodeSiteLoggingMessage);
+}
+
+void CheckDebugDCUs() {
+  const ComPtr<IOTAProject> project = FindActiveProject();
+  if (!project) return;
+  const ComPtr<IOTAProjectOptions> options = project->ProjectOptions();
+  if (!options) return;
+  for (const TOTAOptionName& option : options->GetOptionNames()) {
+    if (AsciiLowerCase(option.Name).find(DebugDCUsFragment) == String::npos) continue;
+    if (!IsSwitchedOn(options->Values(option.Name))) PostIDEMessage(DebugDCUsMessage);
+  }
+}
+
+void CheckLibraryPath() {
+  PostIDEMessage(LibraryPathMessage);
 }

@@ -1,5 +1,6 @@
 #include "source/Tracepin.Wizard.h"
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -34,8 +35,14 @@ String ExpandCodeSiteTemplate(const String& Template, const String& Text) {
 TTRPNWizard::TTRPNWizard() {
   AddSplashScreenEntry();
   AddAboutBoxEntry();
-  FPluginOptions = ComPtr<ITRPNPluginOptions>(new TTRPNPluginOptions());
-  TTRPNIDEOptionsHandler::AddOptionsFrameHandler(FPluginOptions);
+  try {
+    FPluginOptions = ComPtr<ITRPNPluginOptions>(new TTRPNPluginOptions());
+    TTRPNIDEOptionsHandler::AddOptionsFrameHandler(FPluginOptions);
+  } catch (...) {
+    // A wizard that fails to start is never released, so it takes back its entry here.
+    RemoveAboutBoxEntry();
+    throw;
+  }
   FMenuTimer = new TTimer(nullptr);
   FMenuTimer->SetInterval(MenuTimerInterval);
   FMenuTimer->SetOnTimer(TNotifyEvent(this, &TTRPNWizard::MenuTimerEvent));
@@ -43,9 +50,20 @@ TTRPNWizard::TTRPNWizard() {
 }
 
 void TTRPNWizard::BeforeDestruction() {
-  FPluginOptions->SaveSettings();
-  TTRPNIDEOptionsHandler::RemoveOptionsFrameHandler();
-  RemoveAboutBoxEntry();
+  // Every step runs even when one before it fails: a page or entry left registered would
+  // outlive the library's code. The first error then passes on.
+  std::exception_ptr firstError;
+  auto step = [&firstError](auto&& action) {
+    try {
+      action();
+    } catch (...) {
+      if (!firstError) firstError = std::current_exception();
+    }
+  };
+  step([this] { FPluginOptions->SaveSettings(); });
+  step([] { TTRPNIDEOptionsHandler::RemoveOptionsFrameHandler(); });
+  step([] { RemoveAboutBoxEntry(); });
+  if (firstError) std::rethrow_exception(firstError);
 }
 
 namespace {
@@ -140,8 +158,9 @@ void TTRPNWizard::TracepinMenuClick(TObject*) {
   breakpoint->SetEvalExpression(ExpandCodeSiteTemplate(FPluginOptions->CodeSiteTemplate(), text));
   breakpoint->SetLogResult(FPluginOptions->ChecksOptions().Contains(trpncLogResult));
   breakpoint->SetDoBreak(FPluginOptions->ChecksOptions().Contains(trpncBreak));
-  // The project checks run here, in this order, each when its member is in the check set:
-  // the CodeSiteLogging unit, the debug DCUs, the library path. They come after the
-  // breakpoint is complete and before its dialog.
+  // The project checks come after the breakpoint is complete and before its dialog.
+  if (FPluginOptions->ChecksOptions().Contains(trpncCodeSiteLogging)) CheckCodeSiteLoggingUnit();
+  if (FPluginOptions->ChecksOptions().Contains(trpncDebuggingDCUs)) CheckDebugDCUs();
+  if (FPluginOptions->ChecksOptions().Contains(trpncLibraryPath)) CheckLibraryPath();
   if (FPluginOptions->ChecksOptions().Contains(trpncEditBreakpoint)) breakpoint->Edit(true);
 }

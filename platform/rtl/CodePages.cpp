@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char16_t ReplacementChar = 0xFFFD;
@@ -58,11 +62,38 @@ const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
   throw EConvertError(u"Code page " + Utf8ToString(std::to_string(codePage)) + u" is not supported");
 }
 
+void Decode1252Plain(std::string_view block, char16_t* target) {
+  for (unsigned char byte : block) *target++ = Windows1252[byte];
+}
+
+// Widening a byte gives its character for all bytes but 0x80 to 0x9F, so sixteen bytes are
+// widened at once and only those few are looked up.
+void Decode1252Fast(std::string_view block, char16_t* target) {
+  size_t done = 0;
+#if defined(__SSE2__)
+  const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i topThreeBits = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i from80To9F = _mm_set1_epi8(static_cast<char>(0x80));
+  for (; done + 16 <= block.size(); done += 16) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + done));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + done), _mm_unpacklo_epi8(sixteen, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + done + 8), _mm_unpackhi_epi8(sixteen, zero));
+    auto lookedUp = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(sixteen, topThreeBits), from80To9F)));
+    for (; lookedUp; lookedUp &= lookedUp - 1) {
+      const size_t at = done + static_cast<size_t>(std::countr_zero(lookedUp));
+      target[at] = Windows1252[bytes[at]];
+    }
+  }
+#endif
+  Decode1252Plain(block.substr(done), target + done);
+}
+
 void Decode1252(std::string_view block, String& out) {
   const size_t start = out.size();
   out.resize(start + block.size());
-  char16_t* target = out.data() + start;
-  for (unsigned char byte : block) *target++ = Windows1252[byte];
+  Decode1252Fast(block, out.data() + start);
 }
 
 char Encode1252(char16_t c) {
@@ -152,6 +183,14 @@ String AnsiToString(std::string_view Bytes, UINT CodePage) {
   TAnsiDecoder decoder(CodePage);
   decoder.Decode(Bytes, result);
   decoder.Finish(result);
+  return result;
+}
+
+String AnsiToStringPlain(std::string_view Bytes, UINT CodePage) {
+  // Code pages converted through iconv have no fast path to compare.
+  if (CodePage != CP_WINDOWS_1252) return AnsiToString(Bytes, CodePage);
+  String result(Bytes.size(), u'\0');
+  Decode1252Plain(Bytes, result.data());
   return result;
 }
 

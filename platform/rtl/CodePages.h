@@ -18,6 +18,8 @@ bool IsCodePageSupported(UINT CodePage);
 
 // Bytes that form no character of the code page come out as U+FFFD.
 String AnsiToString(std::string_view Bytes, UINT CodePage = GetACP());
+// The same conversion one byte at a time, kept as the reference the fast path is tested against.
+String AnsiToStringPlain(std::string_view Bytes, UINT CodePage = GetACP());
 // Characters the code page lacks go out as '?'.
 std::string StringToAnsi(const String& Text, UINT CodePage = GetACP());
 
@@ -31,6 +33,9 @@ class TAnsiDecoder {
   TAnsiDecoder& operator=(const TAnsiDecoder&) = delete;
 
   UINT CodePage() const { return codePage_; }
+  // Every byte becomes one UTF-16 unit by itself and ASCII bytes stay ASCII, so a line break
+  // can be found among the bytes without converting them.
+  bool IsByteForByte() const { return !converter_; }
   // Appends the UTF-16 form of Block to Out.
   void Decode(std::string_view Block, String& Out);
   // Appends U+FFFD for a character still held back, and starts afresh.

@@ -43,7 +43,24 @@ String ValueName(LPCWSTR name) {
   return name ? String(name) : String();
 }
 
+struct TFailureSwitch {
+  TRegistryCalls Failing;
+  uint32_t Skip = 0;
+};
+TFailureSwitch failureSwitch;
+
+bool InjectedFailure(TRegistryCall call) {
+  if (!failureSwitch.Failing.Contains(call)) return false;
+  if (failureSwitch.Skip == 0) return true;
+  --failureSwitch.Skip;
+  return false;
+}
+
 }  // namespace
+
+void SetRegistryFailure(TRegistryCalls Failing, uint32_t Skip) {
+  failureSwitch = {Failing, Skip};
+}
 
 size_t OpenRegistryKeyCount() {
   return OpenHandles().size();
@@ -51,6 +68,7 @@ size_t OpenRegistryKeyCount() {
 
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, DWORD samDesired, void*,
                         HKEY* phkResult, DWORD* lpdwDisposition) {
+  if (InjectedFailure(TRegistryCall::rcWrite)) return ERROR_ACCESS_DENIED;
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   const TOpenKey parent = Resolve(hKey);
   if (!parent.Key) return ERROR_INVALID_HANDLE;
@@ -73,6 +91,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, DWORD
 }
 
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, DWORD samDesired, HKEY* phkResult) {
+  if (InjectedFailure(TRegistryCall::rcRead)) return ERROR_ACCESS_DENIED;
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   const TOpenKey parent = Resolve(hKey);
   if (!parent.Key) return ERROR_INVALID_HANDLE;
@@ -87,6 +106,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, DWORD samDesired, HKEY
 
 LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD*, DWORD* lpType, LPBYTE lpData,
                          DWORD* lpcbData) {
+  if (InjectedFailure(TRegistryCall::rcRead)) return ERROR_ACCESS_DENIED;
   const TOpenKey open = Resolve(hKey);
   if (!open.Key) return ERROR_INVALID_HANDLE;
   if (!(open.Access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
@@ -106,6 +126,7 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD*, DWORD* lpType, 
 
 LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
                        DWORD cbData) {
+  if (InjectedFailure(TRegistryCall::rcWrite)) return ERROR_ACCESS_DENIED;
   const TOpenKey open = Resolve(hKey);
   if (!open.Key) return ERROR_INVALID_HANDLE;
   if (!(open.Access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;

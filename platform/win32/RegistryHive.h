@@ -64,3 +64,11 @@ uint64_t CurrentUserHiveGeneration();
 
 // Key handles opened and not yet closed, so the host can name those a plug-in leaves.
 size_t OpenRegistryKeyCount();
+
+// A failure switch for tests of a failing registry. Reads are RegOpenKeyExW and
+// RegQueryValueExW; writes are RegCreateKeyExW and RegSetValueExW. Once Skip more calls of
+// the failing kinds have succeeded, each further one fails with ERROR_ACCESS_DENIED until
+// the switch is set again (an empty set: nothing fails).
+enum class TRegistryCall : uint8_t { rcRead, rcWrite };
+using TRegistryCalls = TSet<TRegistryCall>;
+void SetRegistryFailure(TRegistryCalls Failing, uint32_t Skip = 0);

@@ -1,0 +1,27 @@
+// Queries into version information over any block, as GetFileVersionInfoW hands it out: the
+// root's length lies within the block. Every value found lies within the root.
+#include <vector>
+
+#include "fuzz/FuzzInput.h"
+#include "platform/win32/Windows.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  TFuzzInput input(Data, Size);
+  const String query = Utf16Of(input.Field());
+  const std::string_view bytes = input.Rest();
+  if (bytes.size() < 2) return 0;
+  // A copy of exactly the root's length, so a read past it is a read past the allocation.
+  const size_t rootLength = static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8;
+  if (rootLength > bytes.size()) return 0;
+  const std::vector<BYTE> block(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(rootLength));
+
+  for (const String& subBlock : {String(u"\\"), String(u"\\VarFileInfo\\Translation"),
+                                 String(u"\\StringFileInfo\\040904E4\\FileVersion"), query}) {
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), subBlock.c_str(), &value, &length)) continue;
+    const auto* at = static_cast<const BYTE*>(value);
+    FUZZ_CHECK(at >= block.data() && at < block.data() + block.size());
+  }
+  return 0;
+}

@@ -1,0 +1,435 @@
+// The options page: the frame that shows the settings, the handler that the IDE's options
+// dialog calls, and the host's register of pages and its dialog.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "host/EditorHost.h"
+#include "host/EnvironmentOptions.h"
+#include "host/IDE.h"
+#include "host/OptionsDialog.h"
+#include "host/ScriptRunner.h"
+#include "platform/win32/RegistryHive.h"
+#include "source/Tracepin.OptionsFrame.h"
+#include "source/Tracepin.OptionsIDEInterface.h"
+#include "source/Tracepin.PluginOptions.h"
+#include "source/Tracepin.Wizard.h"
+
+using idehost::TEditorHost;
+using idehost::TEnvironmentOptionsServices;
+using idehost::TOptionsDialog;
+
+namespace {
+
+constexpr TTRPNChecks AllChecks = TTRPNChecks::FromByte(63);
+
+// The checks the list's boxes show, as a set.
+TTRPNChecks ShownChecks(TframeTRPNOptions& frame) {
+  TTRPNChecks shown;
+  for (int i = 0; i < frame.lvOptions->Items()->Count(); ++i)
+    if (frame.lvOptions->Items()->Item(i)->Checked()) shown.Include(static_cast<TTRPNCheck>(i));
+  return shown;
+}
+
+TTRPNChecks ReadChecks(TframeTRPNOptions& frame) {
+  TTRPNChecks checks;
+  String text;
+  frame.ReadOptions(checks, text);
+  return checks;
+}
+
+TEST(OptionsFrame, ListsTheSixChecksUncheckedInTheirOrder) {
+  TForm dialog(nullptr);
+  auto* frame = new TframeTRPNOptions(&dialog);
+  TListItems& items = *frame->lvOptions->Items();
+  ASSERT_EQ(items.Count(), CheckCount);
+  for (int i = 0; i < CheckCount; ++i) {
+    EXPECT_EQ(items[i]->Caption(), CheckCaptions[static_cast<size_t>(i)]);
+    EXPECT_FALSE(items[i]->Checked()) << i;
+  }
+  EXPECT_EQ(items[0]->Caption(), u"Check that CodeSiteLogging is in the DPR/DPK unit list");
+  EXPECT_EQ(items[5]->Caption(), u"Edit the breakpoint after its added");
+  TTRPNChecks checks = AllChecks;
+  String text = u"stale";
+  frame->ReadOptions(checks, text);
+  EXPECT_EQ(checks, TTRPNChecks{});
+  EXPECT_EQ(text, u"");
+  EXPECT_EQ(frame->lblCodeSiteMsg->Caption(), u"Code Site Message (include at least 1 %s)");
+  EXPECT_EQ(frame->lblCodeSiteOptions->Caption(), u"Tracepin Options");
+}
+
+TEST(OptionsFrame, IsCreatedFromItsClassAndOwnedByTheDialog) {
+  auto dialog = std::make_unique<TForm>(nullptr);
+  TComponent* component = CreateComponentOfClass(TframeTRPNOptions::StaticClass(), dialog.get());
+  auto* frame = dynamic_cast<TframeTRPNOptions*>(component);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Owner(), dialog.get());
+  EXPECT_EQ(frame->ClassName(), u"TframeTRPNOptions");
+  EXPECT_TRUE(frame->InheritsFrom(TFrame::StaticClass()));
+  // The interface does not count: the dialog alone decides the frame's lifetime.
+  ComPtr<ITRPNOptions> options = Supports<ITRPNOptions>(component);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->_AddRef(), -1);
+  options->ShowOptions(DefaultChecks, u"x");
+  options.reset();
+  EXPECT_EQ(frame->edtCodeSiteMsg->Text(), u"x");
+  dialog.reset();
+}
+
+TEST(OptionsFrame, ShowsEachBitAndGivesBackTheWholeByte) {
+  TForm dialog(nullptr);
+  auto* frame = new TframeTRPNOptions(&dialog);
+  // From a fuller set to a smaller one and back, so every box is set and cleared.
+  for (uint8_t byte : {31, 63, 0, 255, 0xC0, 0x2A, 31}) {
+    const TTRPNChecks checks = TTRPNChecks::FromByte(byte);
+    frame->ShowOptions(checks, u"CodeSite.Send('%s', %s)");
+    EXPECT_EQ(ShownChecks(*frame).Byte(), byte & 63) << int(byte);
+    TTRPNChecks read;
+    String text;
+    frame->ReadOptions(read, text);
+    EXPECT_EQ(read.Byte(), byte);
+    EXPECT_EQ(text, u"CodeSite.Send('%s', %s)");
+  }
+}
+
+TEST(OptionsFrame, OnlyCheckBoxesChangeTheSet) {
+  TForm dialog(nullptr);
+  auto* frame = new TframeTRPNOptions(&dialog);
+  frame->ShowOptions(TTRPNChecks::FromByte(0xC0 | 31), u"t");
+  TListView& list = *frame->lvOptions;
+  list.ClickCheckBox(list.Items()->Item(5));
+  EXPECT_EQ(ReadChecks(*frame).Byte(), 0xC0 | 63);
+  list.ClickCheckBox(list.Items()->Item(5));
+  list.ClickCheckBox(list.Items()->Item(1));
+  EXPECT_EQ(ReadChecks(*frame).Byte(), 0xC0 | 29);
+  list.ClickCheckBox(list.Items()->Item(1));
+  EXPECT_EQ(ReadChecks(*frame).Byte(), 0xC0 | 31);
+  // Selection changes are state changes that are no check-box changes; captions are text.
+  for (int i : {5, 0, 3}) list.ClickItem(list.Items()->Item(i));
+  list.Items()->Item(2)->SetCaption(u"renamed");
+  EXPECT_EQ(ReadChecks(*frame).Byte(), 0xC0 | 31);
+  EXPECT_FALSE(list.EditCaption(list.Items()->Item(0), u"edited"));  // the list is read-only
+}
+
+// ---------------------------------------------------------------------------
+// The handler, through the host's register of pages and its dialog
+
+// Counts the unregistrations, so a call for a handler that is gone shows.
+class TCountingEnvironmentOptions : public TEnvironmentOptionsServices {
+ public:
+  void UnregisterAddInOptions(const ComPtr<INTAAddInOptions>& Options) override {
+    ++Unregistered;
+    TEnvironmentOptionsServices::UnregisterAddInOptions(Options);
+  }
+  int Unregistered = 0;
+};
+
+class TErrorLog : public TObject {
+ public:
+  void Handle(TObject*, const Exception& error) {
+    errors.push_back(error.ClassName() + u": " + error.Message());
+  }
+  std::vector<String> errors;
+};
+
+class OptionsHandler : public ::testing::Test {
+ protected:
+  OptionsHandler() {
+    SetCurrentUserHive(&hive);
+    Application->SetOnException(TExceptionEvent(&log, &TErrorLog::Handle));
+    ide.Services().Offer<INTAEnvironmentOptionsServices>(environment);
+    options = ComPtr<ITRPNPluginOptions>(new TTRPNPluginOptions());
+  }
+  ~OptionsHandler() override {
+    TTRPNIDEOptionsHandler::RemoveOptionsFrameHandler();
+    options.reset();
+    Application->SetOnException({});
+    SetCurrentUserHive(nullptr);
+  }
+
+  int32_t OptionsReferences() const { return static_cast<TTRPNPluginOptions*>(options.get())->RefCount(); }
+  ComPtr<INTAAddInOptions> Register() {
+    TTRPNIDEOptionsHandler::AddOptionsFrameHandler(options);
+    return environment->FindPage(u"Tracepin");
+  }
+  // The dialog on the page's own frame.
+  std::unique_ptr<TOptionsDialog> Open(const ComPtr<INTAAddInOptions>& page) {
+    return std::make_unique<TOptionsDialog>(page, page->GetFrameClass());
+  }
+  static TframeTRPNOptions& FrameOf(const TOptionsDialog& dialog) {
+    return dynamic_cast<TframeTRPNOptions&>(*dialog.Frame());
+  }
+  const TRegistryValue* Stored(const String& name) const {
+    const TRegistryKey* setup = hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup");
+    return setup ? setup->FindValue(name) : nullptr;
+  }
+  std::optional<String> StoredString(const String& name) const {
+    const TRegistryValue* value = Stored(name);
+    if (!value) return std::nullopt;
+    return String(reinterpret_cast<const char16_t*>(value->Data.data()));
+  }
+
+  TRegistryHive hive;
+  TErrorLog log;
+  TEditorHost ide;
+  ComPtr<TCountingEnvironmentOptions> environment{new TCountingEnvironmentOptions()};
+  ComPtr<ITRPNPluginOptions> options;
+};
+
+TEST_F(OptionsHandler, RegistersThePageAndGivesTheFixedAnswers) {
+  const ComPtr<INTAAddInOptions> page = Register();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(environment->Pages().size(), 1u);
+  EXPECT_EQ(page->GetArea(), u"");
+  EXPECT_EQ(page->GetCaption(), u"Tracepin");
+  EXPECT_EQ(page->GetFrameClass(), TframeTRPNOptions::StaticClass());
+  EXPECT_TRUE(page->ValidateContents());
+  EXPECT_EQ(page->GetHelpContext(), 0);
+  EXPECT_TRUE(page->IncludeInIDEInsight());
+  EXPECT_EQ(OptionsReferences(), 2);  // the wizard's (here the test's) and the handler's
+}
+
+TEST_F(OptionsHandler, UnregisteringLetsTheHandlerGoWithItsReference) {
+  ComPtr<INTAAddInOptions> page = Register();
+  page.reset();
+  TTRPNIDEOptionsHandler::RemoveOptionsFrameHandler();
+  EXPECT_TRUE(environment->Pages().empty());
+  EXPECT_EQ(OptionsReferences(), 1);
+  // The handler is gone, and so is the module's reference to it: nothing is unregistered again.
+  TTRPNIDEOptionsHandler::RemoveOptionsFrameHandler();
+  EXPECT_EQ(environment->Unregistered, 1);
+}
+
+TEST_F(OptionsHandler, AHandlerTheIDEReleasesIsNotUnregisteredLater) {
+  Register();
+  environment->TakePages();  // the IDE drops the page by itself
+  EXPECT_EQ(OptionsReferences(), 1);
+  TTRPNIDEOptionsHandler::RemoveOptionsFrameHandler();
+  EXPECT_EQ(environment->Unregistered, 0);
+}
+
+TEST_F(OptionsHandler, WithoutTheServiceNoHandlerIsKept) {
+  ide.Services().Withdraw(INTAEnvironmentOptionsServices::IID);
+  TTRPNIDEOptionsHandler::AddOptionsFrameHandler(options);
+  EXPECT_EQ(OptionsReferences(), 1);
+  TTRPNIDEOptionsHandler::RemoveOptionsFrameHandler();
+  EXPECT_TRUE(environment->Pages().empty());
+}
+
+TEST_F(OptionsHandler, TheWizardRegistersThePageAndUnregistersItAtShutDown) {
+  ComPtr<IOTAWizard> wizard(new TTRPNWizard());
+  ASSERT_TRUE(environment->FindPage(u"Tracepin"));
+  wizard.reset();
+  EXPECT_TRUE(environment->Pages().empty());
+  EXPECT_EQ(environment->Unregistered, 1);
+}
+
+TEST_F(OptionsHandler, OpeningShowsTheDefaults) {
+  const auto dialog = Open(Register());
+  TframeTRPNOptions& frame = FrameOf(*dialog);
+  EXPECT_EQ(ShownChecks(frame), DefaultChecks);
+  EXPECT_FALSE(frame.lvOptions->Items()->Item(5)->Checked());
+  EXPECT_EQ(frame.edtCodeSiteMsg->Text(), u"CodeSite.Send('%s', %s)");
+  dialog->DialogClosed(false);
+}
+
+TEST_F(OptionsHandler, CancelChangesNeitherTheOptionsNorTheRegistry) {
+  const ComPtr<INTAAddInOptions> page = Register();
+  auto dialog = Open(page);
+  TframeTRPNOptions& frame = FrameOf(*dialog);
+  frame.lvOptions->ClickCheckBox(frame.lvOptions->Items()->Item(0));
+  frame.lvOptions->ClickCheckBox(frame.lvOptions->Items()->Item(5));
+  frame.edtCodeSiteMsg->SetText(u"Log(%s)");
+  dialog->DialogClosed(false);
+  dialog.reset();
+  EXPECT_EQ(options->ChecksOptions(), DefaultChecks);
+  EXPECT_EQ(options->CodeSiteTemplate(), u"CodeSite.Send('%s', %s)");
+  EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup"), nullptr);
+  dialog = Open(page);
+  EXPECT_EQ(ShownChecks(FrameOf(*dialog)), DefaultChecks);
+  EXPECT_EQ(FrameOf(*dialog).edtCodeSiteMsg->Text(), u"CodeSite.Send('%s', %s)");
+}
+
+TEST_F(OptionsHandler, AcceptStoresAndSavesWhatThePageShows) {
+  const struct {
+    const char* What;
+    uint8_t Stored;               // Options in the hive before the start
+    std::vector<int> Clicks;      // check boxes clicked, by row
+    std::vector<int> Selections;  // rows selected
+    String Template;
+    uint8_t Accepted;
+  } cases[] = {
+      {"boxes and text", 31, {0, 5}, {}, u"Log('%s')", 62},
+      {"an empty template", 31, {}, {}, u"", 31},
+      {"a template without %s", 31, {}, {}, u"CodeSite.Send(Self)", 31},
+      {"checked and unchecked again", 31, {2, 2, 5, 5}, {}, u"CodeSite.Send('%s', %s)", 31},
+      {"rows selected", 31, {}, {0, 5, 3}, u"CodeSite.Send('%s', %s)", 31},
+      {"bits 6 and 7", 255, {1}, {}, u"CodeSite.Send('%s', %s)", 253},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::u16string stored = Utf8ToString(std::to_string(c.Stored));
+    std::vector<BYTE> bytes((stored.size() + 1) * 2);
+    std::copy_n(reinterpret_cast<const BYTE*>(stored.c_str()), bytes.size(), bytes.begin());
+    hive.CreateKey(u"Software\\Corvane\\Tracepin\\Setup").SetValue({u"Options", REG_SZ, bytes});
+    options = ComPtr<ITRPNPluginOptions>(new TTRPNPluginOptions());
+    const ComPtr<INTAAddInOptions> page = Register();
+    auto dialog = Open(page);
+    TframeTRPNOptions& frame = FrameOf(*dialog);
+    for (int row : c.Clicks) frame.lvOptions->ClickCheckBox(frame.lvOptions->Items()->Item(row));
+    for (int row : c.Selections) frame.lvOptions->ClickItem(frame.lvOptions->Items()->Item(row));
+    frame.edtCodeSiteMsg->SetText(c.Template);
+    ASSERT_TRUE(dialog->ValidateContents());
+    dialog->DialogClosed(true);
+    dialog.reset();
+    EXPECT_EQ(options->ChecksOptions().Byte(), c.Accepted);
+    EXPECT_EQ(options->CodeSiteTemplate(), c.Template);
+    EXPECT_EQ(StoredString(u"Options"), Utf8ToString(std::to_string(c.Accepted)));
+    EXPECT_EQ(StoredString(u"CodeSiteMsg"), c.Template);
+    // The next opening shows what was accepted.
+    dialog = Open(page);
+    EXPECT_EQ(ShownChecks(FrameOf(*dialog)).Byte(), c.Accepted & 63);
+    EXPECT_EQ(ReadChecks(FrameOf(*dialog)).Byte(), c.Accepted);
+    EXPECT_EQ(FrameOf(*dialog).edtCodeSiteMsg->Text(), c.Template);
+    dialog->DialogClosed(false);
+    dialog.reset();
+    TTRPNIDEOptionsHandler::RemoveOptionsFrameHandler();
+  }
+}
+
+TEST_F(OptionsHandler, ADialogWithoutThePagesFrameReadsNoEarlierFrame) {
+  const ComPtr<INTAAddInOptions> page = Register();
+  TForm dialog(nullptr);
+  auto* frame = new TframeTRPNOptions(&dialog);
+  page->FrameCreated(frame);
+  page->DialogClosed(false);
+  // A frame that outlives its dialog's close, then a frame that is freed before the close.
+  frame->edtCodeSiteMsg->SetText(u"from an earlier dialog");
+  page->DialogClosed(true);
+  TForm laterDialog(nullptr);
+  auto* freed = new TframeTRPNOptions(&laterDialog);
+  page->FrameCreated(freed);
+  freed->edtCodeSiteMsg->SetText(u"from a freed frame");
+  delete freed;
+  page->DialogClosed(true);
+  EXPECT_EQ(options->CodeSiteTemplate(), u"CodeSite.Send('%s', %s)");
+  EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup"), nullptr);
+}
+
+TEST_F(OptionsHandler, AFrameOfAnotherClassFailsWithTheInvalidCast) {
+  const ComPtr<INTAAddInOptions> page = Register();
+  TForm dialog(nullptr);
+  auto* other = new TFrame(&dialog);
+  EXPECT_THROW(page->FrameCreated(other), EInvalidCast);
+  page->DialogClosed(true);
+  EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup"), nullptr);
+
+  // The host's dialog shows the error as the IDE does and stays usable.
+  TOptionsDialog hostDialog(page, TFrame::StaticClass());
+  EXPECT_EQ(log.errors, std::vector<String>{u"EInvalidCast: Invalid class typecast"});
+  hostDialog.DialogClosed(true);
+  EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup"), nullptr);
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(OptionsHandler, ThePictureShowsWhatThePageShows) {
+  const auto dialog = Open(Register());
+  TframeTRPNOptions& frame = FrameOf(*dialog);
+  frame.lvOptions->ClickCheckBox(frame.lvOptions->Items()->Item(0));
+  frame.lvOptions->ClickItem(frame.lvOptions->Items()->Item(4));
+  frame.edtCodeSiteMsg->SetText(u"Log(<%s> & %s)");
+  const std::string svg = idehost::OptionsPageSvg(*dialog, {u"Tracepin"});
+  EXPECT_EQ(Occurrences(svg, "<polyline"), 4u);         // a tick in each checked box
+  EXPECT_EQ(Occurrences(svg, "fill=\"#cce8ff\""), 2u);  // the open page and the selected row
+  EXPECT_NE(
+      svg.find("font-weight=\"bold\" xml:space=\"preserve\">Code Site Message (include at least 1 %s)<"),
+      std::string::npos);
+  EXPECT_NE(svg.find("font-weight=\"bold\" xml:space=\"preserve\">Tracepin Options<"), std::string::npos);
+  EXPECT_NE(svg.find(">Log(&lt;%s&gt; &amp; %s)<"), std::string::npos);
+  EXPECT_NE(svg.find(">Options<"), std::string::npos);
+  for (const char16_t* caption : CheckCaptions)
+    EXPECT_NE(svg.find('>' + StringToUtf8(caption) + '<'), std::string::npos) << StringToUtf8(caption);
+  dialog->DialogClosed(false);
+}
+
+// ---------------------------------------------------------------------------
+// The host's side
+
+// A page that records the dialog's calls.
+class TRecordingPage : public TInterfaced<INTAAddInOptions> {
+ public:
+  explicit TRecordingPage(String Caption) : caption_(std::move(Caption)) {}
+  String GetArea() override { return u""; }
+  String GetCaption() override { return caption_; }
+  TClass GetFrameClass() override { return TFrame::StaticClass(); }
+  void FrameCreated(TCustomFrame*) override { calls.push_back("FrameCreated"); }
+  void DialogClosed(bool Accepted) override {
+    calls.push_back(Accepted ? "DialogClosed ok" : "DialogClosed cancel");
+  }
+  bool ValidateContents() override { return true; }
+  int32_t GetHelpContext() override { return 0; }
+  bool IncludeInIDEInsight() override { return false; }
+  std::vector<std::string> calls;
+
+ private:
+  String caption_;
+};
+
+TEST(EnvironmentOptions, KeepsPagesInOrderOnceEachUntilUnregistered) {
+  ComPtr<TEnvironmentOptionsServices> services(new TEnvironmentOptionsServices());
+  const ComPtr<INTAAddInOptions> first(new TRecordingPage(u"First"));
+  const ComPtr<INTAAddInOptions> second(new TRecordingPage(u"Second"));
+  services->RegisterAddInOptions(first);
+  services->RegisterAddInOptions(second);
+  services->RegisterAddInOptions(first);
+  EXPECT_EQ(services->Pages(), (std::vector{first, second}));
+  EXPECT_EQ(services->FindPage(u"second"), second);
+  EXPECT_FALSE(services->FindPage(u"Third"));
+  services->UnregisterAddInOptions(first);
+  services->UnregisterAddInOptions(first);
+  EXPECT_EQ(services->Pages(), std::vector{second});
+}
+
+TEST(OptionsDialog, AnOpenDialogClosesWhenItsPageGoesOrAtShutDown) {
+  std::ostringstream out;
+  const std::filesystem::path registry = std::filesystem::temp_directory_path() / "OptionsPageTest.reg";
+  std::filesystem::remove(registry);
+  ComPtr<TRecordingPage> page(new TRecordingPage(u"Recorded"));
+  {
+    idehost::THostSettings settings;
+    settings.RegistryFile = registry;
+    idehost::TIDEHost host(out, settings);
+    idehost::TScriptRunner runner(out);
+    host.DefineCommands(runner);
+    host.Start();
+    const auto environment = Supports<INTAEnvironmentOptionsServices>(BorlandIDEServices);
+    const auto openPage = [&] {
+      environment->RegisterAddInOptions(page);
+      std::istringstream script("options Recorded\n");
+      runner.Run(script, "test");
+      out.str("");
+    };
+    openPage();
+    environment->UnregisterAddInOptions(page);
+    EXPECT_EQ(out.str(), "dialog options closed cancel (its page was unregistered)\n");
+    EXPECT_EQ(page->calls, (std::vector<std::string>{"FrameCreated", "DialogClosed cancel"}));
+    EXPECT_EQ(page->RefCount(), 1);
+
+    openPage();
+    host.Shutdown();
+    EXPECT_EQ(page->calls.back(), "DialogClosed cancel");
+    EXPECT_EQ(page->RefCount(), 1);
+  }
+  // The page left registered is named first, then released with the dialog before the
+  // libraries would go.
+  EXPECT_EQ(out.str(), "leftover page Recorded\ndialog options closed cancel (shut-down)\n");
+  std::filesystem::remove(registry);
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the "default" preset and runs the click benchmarks: five runs of every size up to
+# 64 MiB, then a table of medians against the targets.
+#   tools/bench.sh [--smoke] [tracepin_bench flags]
+# --smoke runs the small sizes with few iterations, for CI: it fails when a benchmark does
+# not give the click's result, never on a time. TRACEPIN_BUILD_DIR builds elsewhere than
+# the preset's folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+build_dir=${TRACEPIN_BUILD_DIR:-build}
+cmake --preset default -B "$build_dir" >/dev/null
+cmake --build "$build_dir" --target tracepin_bench
+exec "$build_dir/bin/tracepin_bench" "$@"
