@@ -364,8 +364,9 @@ class TOptionsDialogFeature : public THostFeature {
       ExpectWords(line, 1, "snapshot FILE.svg");
       std::vector<String> captions;
       for (const ComPtr<INTAAddInOptions>& page : services_->Pages()) captions.push_back(page->GetCaption());
+      const std::string svg = OptionsPageSvg(OpenDialog(), captions);  // no file without a dialog
       std::ofstream file(line.Arguments, std::ios::binary);
-      if (!(file << OptionsPageSvg(OpenDialog(), captions)) || !file.flush())
+      if (!(file << svg) || !file.flush())
         throw EScriptError(Utf8ToString("cannot write " + line.Arguments));
       ide_.Out() << "snapshot " << line.Arguments << '\n';
     });
