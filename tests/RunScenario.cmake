@@ -2,10 +2,14 @@
 # A scenario is NAME.script, or NAME.1.script, NAME.2.script ... run one after another as
 # separate idehost processes sharing one registry hive (a restart of the IDE). A script's
 # first line may hold "#args: ..." with more idehost arguments, and "#exit: N" the exit
-# status expected (default 0). Variables: IDEHOST, PLUGIN, SOURCE_DIR, WORK_DIR, SCENARIO.
+# status expected (default 0). Variables: IDEHOST, PLUGIN, SOURCE_DIR, WORK_DIR, SCENARIO, and
+# SCRIPT_DIR where the scripts are when not in tests/scenarios (the demo's are in examples).
 cmake_minimum_required(VERSION 3.25)
 
-file(GLOB scripts ${SOURCE_DIR}/tests/scenarios/${SCENARIO}.script ${SOURCE_DIR}/tests/scenarios/${SCENARIO}.*.script)
+if(NOT SCRIPT_DIR)
+  set(SCRIPT_DIR ${SOURCE_DIR}/tests/scenarios)
+endif()
+file(GLOB scripts ${SCRIPT_DIR}/${SCENARIO}.script ${SCRIPT_DIR}/${SCENARIO}.*.script)
 list(SORT scripts)
 set(registry ${WORK_DIR}/${SCENARIO}.reg)
 file(REMOVE ${registry})
