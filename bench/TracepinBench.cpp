@@ -7,6 +7,7 @@
 // give the click's result. Without it every size runs five times and a table of medians
 // against the targets follows the benchmark's own output.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -83,10 +84,10 @@ double FloorSeconds(size_t size) {
   return Median(results[FloorName][size].Seconds);
 }
 
-bool Fail(benchmark::State& state, const std::string& name, const std::string& why) {
+// Marks the benchmark as failed: it did not give the click's result, so its time says nothing.
+void Fail(benchmark::State& state, const std::string& name, const std::string& why) {
   failures.push_back(name + ": " + why);
   state.SkipWithError(failures.back().c_str());
-  return false;
 }
 
 // Times the body over the state's loop, with a clock of our own so the ratio to the floor
@@ -164,7 +165,7 @@ void ReadWholeText(benchmark::State& state, size_t size, TTextFlavour flavour) {
   const std::string name = std::string("ReadEditorText/") + FlavourName(flavour);
   TOpenUnit unit(size, flavour);
   if (ReadEditorText(unit.SourceEditor()) != AnsiToString(UnitText(size, flavour)))
-    return (void)Fail(state, name, "the text read differs from the buffer");
+    return Fail(state, name, "the text read differs from the buffer");
   unit.ForgetReads();
   RecordPeak(state, name, size,
              PeakOf([&] { benchmark::DoNotOptimize(ReadEditorText(unit.SourceEditor())); }));
@@ -181,7 +182,7 @@ void TextUnderCursorBench(benchmark::State& state, size_t size, TTextFlavour fla
   TOpenUnit unit(size, flavour);
   if (selection) unit.SelectLastIdentifier();
   if (TextUnderCursor() != Utf8ToString(LastLineIdentifier))
-    return (void)Fail(state, name, "the text under the cursor is not the last line's identifier");
+    return Fail(state, name, "the text under the cursor is not the last line's identifier");
   unit.ForgetReads();
   RecordPeak(state, name, size, PeakOf([&] { benchmark::DoNotOptimize(TextUnderCursor()); }));
   unit.ForgetReads();
@@ -191,13 +192,26 @@ void TextUnderCursorBench(benchmark::State& state, size_t size, TTextFlavour fla
   });
 }
 
+// The system code page for one benchmark.
+class TCodePageInForce {
+ public:
+  explicit TCodePageInForce(UINT codePage) : before_(GetACP()) { SetSystemCodePage(codePage); }
+  ~TCodePageInForce() { SetSystemCodePage(before_); }
+
+ private:
+  UINT before_;
+};
+
 // The plug-in's own share of the click on the last line, without the host's block positions.
-void IdentifierAtCursorBench(benchmark::State& state, size_t size, TTextFlavour flavour) {
-  const std::string name = std::string("IdentifierAtCursor/last_line/") + FlavourName(flavour);
+void IdentifierAtCursorBench(benchmark::State& state, size_t size, TTextFlavour flavour,
+                             UINT codePage = CP_WINDOWS_1252) {
+  const std::string name = std::string("IdentifierAtCursor/last_line/") + FlavourName(flavour) +
+                           (codePage == CP_WINDOWS_1252 ? "" : "_cp" + std::to_string(codePage));
+  const TCodePageInForce inForce(codePage);
   TOpenUnit unit(size, flavour);
   const TOTAEditPos cursor = unit.SourceEditor()->GetEditView(0)->CursorPos();
   if (IdentifierAtCursor(unit.SourceEditor(), cursor) != Utf8ToString(LastLineIdentifier))
-    return (void)Fail(state, name, "the identifier at the cursor is not the last line's");
+    return Fail(state, name, "the identifier at the cursor is not the last line's");
   unit.ForgetReads();
   RecordPeak(state, name, size,
              PeakOf([&] { benchmark::DoNotOptimize(IdentifierAtCursor(unit.SourceEditor(), cursor)); }));
@@ -227,20 +241,26 @@ class TWizardInHost {
 };
 
 // A bare program open as the active project, its debug DCUs on, its main source's buffer
-// holding Source. The file on disk only has to exist.
+// holding Source. The file on disk only has to exist, in a folder of this process's own.
 class TOpenGeneratedProject {
  public:
-  TOpenGeneratedProject(TEditorHost& host, const std::string& source) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tracepin-bench";
-    std::filesystem::create_directories(folder);
-    data_.ProjectFile = data_.MainSource = folder / "Generated.dpr";
+  TOpenGeneratedProject(TEditorHost& host, const std::string& source)
+      : folder_(std::filesystem::temp_directory_path() / ("tracepin-bench-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(folder_);
+    data_.ProjectFile = data_.MainSource = folder_ / "Generated.dpr";
     std::ofstream(data_.MainSource) << SmallProjectSource();
     data_.Options.push_back({u"DCC_DebugDCUs", Variant(true)});
     project_ = std::make_unique<idehost::TOpenProject>(host, data_);
     project_->MainSource()->SetText(source);
   }
+  ~TOpenGeneratedProject() {
+    project_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
 
  private:
+  std::filesystem::path folder_;
   idehost::TProjectData data_;
   std::unique_ptr<idehost::TOpenProject> project_;
 };
@@ -275,10 +295,9 @@ void Command(benchmark::State& state, size_t size, TTextFlavour flavour, bool bi
   const auto& breakpoints = unit.Host().Debugger().Breakpoints();
   if (breakpoints.size() != 1 ||
       breakpoints[0]->EvalExpression() != u"CodeSite.Send('Self.FLastName', Self.FLastName)")
-    return (void)Fail(state, name, "the click made no logging breakpoint for the last line's identifier");
+    return Fail(state, name, "the click made no logging breakpoint for the last line's identifier");
   if (PostedMessages(unit.Host()) != ExpectedMessages(!bigProject))
-    return (void)Fail(state, name,
-                      "the click posted other messages: " + StringToUtf8(PostedMessages(unit.Host())));
+    return Fail(state, name, "the click posted other messages: " + StringToUtf8(PostedMessages(unit.Host())));
   forget();
   RecordPeak(state, name, size, PeakOf([&] { wizard.Click(); }));
   forget();
@@ -296,9 +315,27 @@ void Search(benchmark::State& state, size_t size, const char* pattern, const cha
   const String text = AnsiToString(ProjectTextWithoutWords(size));
   const String expression = Utf8ToString(pattern);
   if (TRegEx::IsMatch(text, expression, SearchOptions))
-    return (void)Fail(state, name, "the project source holds the word");
+    return Fail(state, name, "the project source holds the word");
   TimedLoop(state, name, size,
             [&] { benchmark::DoNotOptimize(TRegEx::Match(text, expression, SearchOptions)); });
+}
+
+// The project check's three searches over the project source as it is read, without the
+// whole text.
+void ScanThreePatterns(benchmark::State& state, size_t size) {
+  const std::string name = "ScanEditorText/three_patterns";
+  TEditorHost host;
+  const ComPtr<TEditBuffer> buffer = host.OpenText(u"C:\\Src\\Generated.dpr", ProjectTextWithoutWords(size));
+  auto scan = [&] {
+    TRegExScanner uses(TRegEx(u"\\bUses\\b", SearchOptions)),
+        unit(TRegEx(u"\\bCodeSiteLogging\\b", SearchOptions)), begin(TRegEx(u"\\bBegin\\b", SearchOptions));
+    ScanEditorText(buffer, {&uses, &unit, &begin});
+    buffer->ClearReadRequests();
+    return uses.Index() + unit.Index() + begin.Index();
+  };
+  if (scan() != 0) return Fail(state, name, "the project source holds one of the words");
+  RecordPeak(state, name, size, PeakOf([&] { benchmark::DoNotOptimize(scan()); }));
+  TimedLoop(state, name, size, [&] { benchmark::DoNotOptimize(scan()); });
 }
 
 // The host's own share of a click: the two block positions the view converts.
@@ -342,12 +379,15 @@ void RegisterAll(const std::vector<size_t>& sizes) {
           [=](benchmark::State& s) { Command(s, size, flavour, false); });
     }
   for (size_t size : sizes) {
+    add("IdentifierAtCursor/last_line/ascii_cp932", size,
+        [=](benchmark::State& s) { IdentifierAtCursorBench(s, size, TTextFlavour::tfAscii, 932); });
     add("Command/big_project/ascii", size,
         [=](benchmark::State& s) { Command(s, size, TTextFlavour::tfAscii, true); });
     add("Search/Uses", size, [=](benchmark::State& s) { Search(s, size, "\\bUses\\b", "Uses"); });
     add("Search/CodeSiteLogging", size,
         [=](benchmark::State& s) { Search(s, size, "\\bCodeSiteLogging\\b", "CodeSiteLogging"); });
     add("Search/Begin", size, [=](benchmark::State& s) { Search(s, size, "\\bBegin\\b", "Begin"); });
+    add("ScanEditorText/three_patterns", size, [=](benchmark::State& s) { ScanThreePatterns(s, size); });
     add("Host/CharPosToPos_x2", size, [=](benchmark::State& s) { HostBlockPositions(s, size); });
   }
 }
@@ -424,6 +464,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   if (!smoke && !sizes.empty()) PrintTable(sizes.back(), std::min(sizes.back(), 1 * MiB));
+  if (smoke && failures.empty()) std::printf("bench smoke: every benchmark gave the click's result\n");
   for (const std::string& failure : failures) std::fprintf(stderr, "FAILED %s\n", failure.c_str());
   return failures.empty() ? 0 : 1;
 }

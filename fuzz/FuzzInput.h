@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -31,9 +33,10 @@ class TFuzzInput {
   }
   // The bytes up to the next NUL, which is skipped, or to the end.
   std::string_view Field() {
-    const std::string_view rest = Rest();
-    const size_t end = std::min(rest.find('\0'), rest.size());
-    at_ += std::min(end + 1, rest.size());
+    const std::string_view rest(reinterpret_cast<const char*>(data_ + at_), size_ - at_);
+    const size_t end = rest.find('\0');
+    if (end == std::string_view::npos) return Rest();
+    at_ += end + 1;
     return rest.substr(0, end);
   }
   std::string_view Rest() { return Bytes(size_ - at_); }

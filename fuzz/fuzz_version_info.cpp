@@ -1,5 +1,5 @@
 // Queries into version information over any block, as GetFileVersionInfoW hands it out: the
-// root's length lies within the block. Every value found lies within the root.
+// root holds at least its own length and lies within the block. Every value found lies within the root.
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (bytes.size() < 2) return 0;
   // A copy of exactly the root's length, so a read past it is a read past the allocation.
   const size_t rootLength = static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8;
-  if (rootLength > bytes.size()) return 0;
+  if (rootLength < 2 || rootLength > bytes.size()) return 0;
   const std::vector<BYTE> block(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(rootLength));
 
   for (const String& subBlock : {String(u"\\"), String(u"\\VarFileInfo\\Translation"),

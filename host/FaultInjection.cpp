@@ -309,26 +309,27 @@ template <> struct TWrapperOf<IOTADebuggerServices> { using Type = TFaultyDebugg
 template <> struct TWrapperOf<IOTAMessageServices> { using Type = TFaultyMessageServices; };
 // clang-format on
 
+template <class... Is>
+struct TInterfaceList {};
+// The interfaces of the IDE's contract that a wrapper is made for.
+using TWrappable =
+    TInterfaceList<IOTAEditReader, IOTAEditView, IOTAEditor, IOTASourceEditor, IOTAEditBuffer, IOTAModule,
+                   IOTAProject, IOTAProjectGroup, IOTAProjectOptions, IOTAModuleServices, IOTAEditorServices,
+                   IOTABreakpoint, IOTADebuggerServices, IOTAMessageServices>;
+
+// True when iid is one of Js, with *obj the wrapper of what Inner gives for it, or null.
+template <class... Js>
+bool QueryAnyWrapped(TInterfaceList<Js...>, const TState& State, IInterface* Inner, const TGUID& iid,
+                     void** obj) {
+  return (QueryWrapped<Js>(State, Inner, iid, obj) || ...);
+}
+
 template <class I>
 HRESULT TFaulty<I>::QueryInterface(const TGUID& iid, void** obj) {
   if (TInterfaced<I>::QueryInterface(iid, obj) == S_OK) return S_OK;
-  IInterface* inner = inner_.get();
-  const bool wrappable = QueryWrapped<IOTAEditReader>(state_, inner, iid, obj) ||
-                         QueryWrapped<IOTAEditView>(state_, inner, iid, obj) ||
-                         QueryWrapped<IOTAEditor>(state_, inner, iid, obj) ||
-                         QueryWrapped<IOTASourceEditor>(state_, inner, iid, obj) ||
-                         QueryWrapped<IOTAEditBuffer>(state_, inner, iid, obj) ||
-                         QueryWrapped<IOTAModule>(state_, inner, iid, obj) ||
-                         QueryWrapped<IOTAProject>(state_, inner, iid, obj) ||
-                         QueryWrapped<IOTAProjectGroup>(state_, inner, iid, obj) ||
-                         QueryWrapped<IOTAProjectOptions>(state_, inner, iid, obj) ||
-                         QueryWrapped<IOTAModuleServices>(state_, inner, iid, obj) ||
-                         QueryWrapped<IOTAEditorServices>(state_, inner, iid, obj) ||
-                         QueryWrapped<IOTABreakpoint>(state_, inner, iid, obj) ||
-                         QueryWrapped<IOTADebuggerServices>(state_, inner, iid, obj) ||
-                         QueryWrapped<IOTAMessageServices>(state_, inner, iid, obj);
+  const bool wrappable = QueryAnyWrapped(TWrappable(), state_, inner_.get(), iid, obj);
   if (wrappable) return *obj ? S_OK : E_NOINTERFACE;
-  return inner->QueryInterface(iid, obj);
+  return inner_->QueryInterface(iid, obj);
 }
 
 // ---------------------------------------------------------------------------

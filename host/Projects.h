@@ -18,6 +18,7 @@ class TProjectOptions : public TInterfaced<IOTAProjectOptions> {
 
   // The names Values was asked for, in order.
   const std::vector<String>& ValueRequests() const { return valueRequests_; }
+  void ClearValueRequests() { valueRequests_.clear(); }
 
  private:
   std::vector<TIDEProjectOption> options_;

@@ -308,6 +308,11 @@ std::vector<BYTE> TextData(const String& text) {
   return data;
 }
 
+// A lone CR inside a line would become part of a name, which no file can hold again.
+std::string UnstorableName(const char* what) {
+  return std::string("a ") + what + " name with a carriage return in it";
+}
+
 class TRegistryParser {
  public:
   TRegistryParser(std::string_view text, TRegistryHive& hive) : lines_(SplitLines(text)), hive_(hive) {}
@@ -345,6 +350,7 @@ class TRegistryParser {
     TRegistryKey* key = &hive_.Root();
     for (size_t i = 1; i < names.size(); ++i) {
       if (names[i].empty()) Fault(LineNumber(), "a key path with an empty name");
+      if (names[i].find('\r') != std::string_view::npos) Fault(LineNumber(), UnstorableName("key"));
       key = &key->CreateSubKey(Text(names[i]));
     }
     return *key;
@@ -357,6 +363,7 @@ class TRegistryParser {
       rest.remove_prefix(1);
     else
       value.Name = Text(ReadQuoted(rest, LineNumber()));
+    if (HasLineBreak(value.Name)) Fault(LineNumber(), UnstorableName("value"));
     rest = TrimLeft(rest);
     if (!ConsumePrefix(rest, "=")) Fault(LineNumber(), "expected \"=\" after the value's name");
     rest = TrimLeft(rest);

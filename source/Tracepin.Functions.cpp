@@ -63,6 +63,7 @@ void ReadBlocks(const ComPtr<IOTAEditReader>& reader, Room room, Took took) {
 // they grow.
 class TByteChunks {
  public:
+  // Room for one block at the end; Took then counts what the reader put there.
   char* Room() {
     if (chunks_.empty() || chunks_.back().Used + ReadBlockSize > ChunkSize)
       chunks_.push_back({std::make_unique_for_overwrite<char[]>(ChunkSize), 0});
@@ -84,7 +85,7 @@ class TByteChunks {
   }
 
  private:
-  // Small enough to come from the heap the last click gave back.
+  // Below the size the allocator maps afresh for each request, and a whole number of blocks.
   static constexpr size_t ChunkSize = 64 * ReadBlockSize;
   struct TChunk {
     std::unique_ptr<char[]> Bytes;
@@ -100,8 +101,8 @@ String ReadEditorText(const ComPtr<IOTASourceEditor>& SourceEditor) {
   const ComPtr<IOTAEditReader> reader = SourceEditor->CreateReader();
   // One decoder for all blocks, so a double-byte character split by a block's end stays whole.
   TAnsiDecoder decoder;
-  // Every byte is read before any is converted, so the text is made once at its full size
-  // (no code page gives more UTF-16 units than bytes) instead of moving as it grows.
+  // Every byte is read before any is converted, so the text is made once, one unit per byte
+  // (code pages give at most that), instead of being copied each time it outgrows its memory.
   TByteChunks bytes;
   ReadBlocks(
       reader, [&] { return bytes.Room(); }, [&](std::string_view block) { bytes.Took(block); });
@@ -110,6 +111,33 @@ String ReadEditorText(const ComPtr<IOTASourceEditor>& SourceEditor) {
   bytes.Drain([&](std::string_view chunk) { decoder.Decode(chunk, result); });
   decoder.Finish(result);
   return result;
+}
+
+void ScanEditorText(const ComPtr<IOTASourceEditor>& SourceEditor,
+                    std::initializer_list<TRegExScanner*> Scanners) {
+  const ComPtr<IOTAEditReader> reader = SourceEditor->CreateReader();
+  TAnsiDecoder decoder;
+  char block[ReadBlockSize];
+  String piece;  // one block's text, its memory kept from block to block
+  auto feed = [&] {
+    for (TRegExScanner* scanner : Scanners) scanner->Feed(piece);
+  };
+  auto allDone = [&] {
+    return std::all_of(Scanners.begin(), Scanners.end(), [](const TRegExScanner* s) { return s->Done(); });
+  };
+  // Once every search is over the rest is still read, as for the whole text, but not converted.
+  ReadBlocks(
+      reader, [&] { return block; },
+      [&](std::string_view bytes) {
+        if (allDone()) return;
+        piece.clear();
+        decoder.Decode(bytes, piece);
+        feed();
+      });
+  piece.clear();
+  decoder.Finish(piece);
+  feed();
+  for (TRegExScanner* scanner : Scanners) scanner->Finish();
 }
 
 std::optional<String> ReadEditorLine(const ComPtr<IOTASourceEditor>& SourceEditor, int32_t LineNumber) {

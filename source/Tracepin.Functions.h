@@ -2,10 +2,12 @@
 // references they give out are owned by the caller.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
 #include "ide/ToolsAPI.h"
+#include "platform/rtl/RegularExpressions.h"
 
 // ---------------------------------------------------------------------------
 // Source text access
@@ -15,6 +17,10 @@ inline constexpr int32_t ReadBlockSize = 1024;
 
 // The whole buffer, converted from the system ANSI code page.
 String ReadEditorText(const ComPtr<IOTASourceEditor>& SourceEditor);
+// Reads the whole buffer as ReadEditorText does and hands its text to every scanner as it
+// comes, so the text is never held whole; then finishes them. The scanners stay the caller's.
+void ScanEditorText(const ComPtr<IOTASourceEditor>& SourceEditor,
+                    std::initializer_list<TRegExScanner*> Scanners);
 // The first of the module's file editors that is a source editor; none for no module.
 ComPtr<IOTASourceEditor> ModuleSourceEditor(const ComPtr<IOTAModule>& Module);
 // The source editor of the IDE's current module, or none. EIntfCastError when the services

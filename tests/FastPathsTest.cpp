@@ -1,11 +1,12 @@
 // The fast paths of text access against the plain versions they replace, on random
-// buffers, cursors and block cuts, in code pages 1252 and 932.
+// buffers, cursors and block cuts, in code page 1252 and in multi-byte ones (932 and others).
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "host/EditorHost.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/RegularExpressions.h"
 #include "platform/rtl/StringLists.h"
 #include "source/Tracepin.Functions.h"
 
@@ -20,8 +21,12 @@ namespace {
 const char* const AsciiPieces[] = {"Self", ".", "FName", "x",  "_a1", " ",   "  ",
                                    ":=",   ";", "1",     "\r", "\n",  "\r\n"};
 const char* const Cp1252Pieces[] = {"\x80", "\x81", "\x8D", "\x9F", "\xA0", "\xE9", "\xFF", "caf\xE9"};
-// "日", a half-width katakana, a lead byte with no trail, a lead byte before a line break.
-const char* const Cp932Pieces[] = {"\x93\xFA", "\xB1", "\x81", "\x81\n", "\x96\x7B"};
+// For the multi-byte code pages: "日" and "本" in 932, a half-width katakana, a lead byte with
+// no trail, one before a line break; GB18030's four-byte form whole and cut after its digit;
+// UTF-8 of two, three and four bytes. Each is a character, a part of one or stray elsewhere.
+const char* const MultiBytePieces[] = {"\x93\xFA",     "\x96\x7B",         "\xB1",     "\x81",
+                                       "\x81\n",       "\x81\x30\x81\x30", "\x81\x30", "\xC3\xA9",
+                                       "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
 
 std::string RandomText(std::mt19937& random, UINT codePage, size_t pieces) {
   std::string text;
@@ -31,7 +36,7 @@ std::string RandomText(std::mt19937& random, UINT codePage, size_t pieces) {
     } else if (codePage == CP_WINDOWS_1252) {
       text += Cp1252Pieces[random() % std::size(Cp1252Pieces)];
     } else {
-      text += Cp932Pieces[random() % std::size(Cp932Pieces)];
+      text += MultiBytePieces[random() % std::size(MultiBytePieces)];
     }
   }
   return text;
@@ -134,7 +139,79 @@ TEST_P(FastPaths, EditorReadsAgreeWithThePlainTextAndAskForTheSameBlocks) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(CodePages, FastPaths, ::testing::Values(CP_WINDOWS_1252, 932u),
+// The project checks' patterns, and some whose matches look behind, ahead or at line ends.
+const char16_t* const ScanPatterns[] = {
+    u"\\bUses\\b", u"\\bCodeSiteLogging\\b", u"\\bBegin\\b", u"(?<=Self\\.)FName", u"^x", u"1$",
+    u"a+b",        u"Self\\.F?Name\\b"};
+const char* const ScanPieces[] = {"uses",
+                                  "USES",
+                                  "Uses1",
+                                  "_uses",
+                                  "CodeSiteLogging",
+                                  "codesitelogginga",
+                                  "begin",
+                                  "Begin;",
+                                  "Self.FName",
+                                  "Self.Name",
+                                  "aaab",
+                                  "x",
+                                  "1",
+                                  " ",
+                                  ".",
+                                  "\r\n",
+                                  "\n"};
+
+std::string RandomScanText(std::mt19937& random) {
+  std::string text;
+  for (size_t count = random() % 60; count > 0; --count) text += ScanPieces[random() % std::size(ScanPieces)];
+  return text;
+}
+
+const TRegExOptions CheckOptions{roIgnoreCase, roMultiLine, roCompiled};
+
+TEST(FastPathsScan, ScannerFindsTheFirstMatchOfTheWholeTextWhereverThePiecesAreCut) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 400; ++round) {
+    const String text = AnsiToString(RandomScanText(random));
+    for (const char16_t* pattern : ScanPatterns) {
+      const TRegEx regEx(pattern, round % 2 ? CheckOptions : TRegExOptions{roIgnoreCase, roMultiLine});
+      // Short spans search between nearly every two pieces, across every kind of cut.
+      TRegExScanner scanner(regEx, 1 + random() % 12);
+      for (size_t at = 0; at < text.size();) {
+        const std::u16string_view piece = std::u16string_view(text).substr(at, random() % 9);
+        scanner.Feed(piece);
+        at += piece.size();
+      }
+      scanner.Finish();
+      ASSERT_EQ(scanner.Index(), regEx.Match(text).Index())
+          << round << " " << StringToUtf8(pattern) << " in " << StringToUtf8(text);
+    }
+  }
+}
+
+TEST(FastPathsScan, EditorScanFindsWhatSearchesOfTheWholeTextFindAndReadsTheSameBlocks) {
+  std::mt19937 random(11);
+  TEditorHost host;
+  for (int round = 0; round < 60; ++round) {
+    // Long enough for several blocks and several searches of the default span, with the
+    // words rare, so that the first matches lie anywhere or nowhere.
+    std::string bytes;
+    for (size_t size = random() % 400000; bytes.size() < size;)
+      bytes += random() % 3000 ? std::string(" Self.Name aab;\r\n") : RandomScanText(random);
+    ComPtr<TEditBuffer> buffer =
+        host.OpenText(u"C:\\Src\\Project" + Utf8ToString(std::to_string(round)) + u".dpr", bytes);
+    const String text = AnsiToString(bytes);
+    TRegExScanner uses(TRegEx(ScanPatterns[0], CheckOptions)), unit(TRegEx(ScanPatterns[1], CheckOptions)),
+        begin(TRegEx(ScanPatterns[2], CheckOptions));
+    ScanEditorText(buffer, {&uses, &unit, &begin});
+    EXPECT_EQ(uses.Index(), TRegEx::Match(text, ScanPatterns[0], CheckOptions).Index()) << round;
+    EXPECT_EQ(unit.Index(), TRegEx::Match(text, ScanPatterns[1], CheckOptions).Index()) << round;
+    EXPECT_EQ(begin.Index(), TRegEx::Match(text, ScanPatterns[2], CheckOptions).Index()) << round;
+    EXPECT_EQ(buffer->ReadRequests(), BlockRequests(bytes.size())) << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, FastPaths, ::testing::Values(CP_WINDOWS_1252, 932u, 936u, 54936u, 65001u),
                          [](const auto& info) { return "cp" + std::to_string(info.param); });
 
 }  // namespace

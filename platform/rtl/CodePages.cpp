@@ -96,6 +96,41 @@ void Decode1252(std::string_view block, String& out) {
   Decode1252Fast(block, out.data() + start);
 }
 
+// Bytes from the start of Block below 0x80.
+size_t AsciiRunLength(std::string_view block) {
+  size_t done = 0;
+#if defined(__SSE2__)
+  for (; done + 16 <= block.size(); done += 16) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.data() + done));
+    if (const auto high = static_cast<unsigned>(_mm_movemask_epi8(sixteen)))
+      return done + static_cast<size_t>(std::countr_zero(high));
+  }
+#endif
+  while (done < block.size() && static_cast<unsigned char>(block[done]) < 0x80) ++done;
+  return done;
+}
+
+void WidenAscii(std::string_view ascii, String& out) {
+  const size_t start = out.size();
+  out.resize(start + ascii.size());
+  // Below 0x80 Windows-1252 is ASCII: its widening serves.
+  Decode1252Fast(ascii, out.data() + start);
+}
+
+// Code pages whose iconv converters keep no state and whose characters of more than one byte
+// start at 0x80 or above: after two bytes below 0x80 in a row a character always starts, so
+// runs of ASCII can be widened without the converter.
+constexpr UINT AsciiRunCodePages[] = {932, 936, 949, 950, 20932, 51932, 51949, 54936, 65001};
+
+// Where the converter must take over from a run of ASCII: up to the second of the next two
+// bytes in a row below 0x80, or all of Block.
+size_t ConverterSegmentLength(std::string_view block) {
+  for (size_t at = 1; at < block.size(); ++at)
+    if (static_cast<unsigned char>(block[at - 1]) < 0x80 && static_cast<unsigned char>(block[at]) < 0x80)
+      return at;
+  return block.size();
+}
+
 char Encode1252(char16_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
   for (unsigned i = 0; i < Windows1252High.size(); ++i)
@@ -187,10 +222,18 @@ String AnsiToString(std::string_view Bytes, UINT CodePage) {
 }
 
 String AnsiToStringPlain(std::string_view Bytes, UINT CodePage) {
-  // Code pages converted through iconv have no fast path to compare.
-  if (CodePage != CP_WINDOWS_1252) return AnsiToString(Bytes, CodePage);
-  String result(Bytes.size(), u'\0');
-  Decode1252Plain(Bytes, result.data());
+  String result;
+  if (CodePage == CP_WINDOWS_1252) {
+    result.resize(Bytes.size());
+    Decode1252Plain(Bytes, result.data());
+    return result;
+  }
+  iconv_t converter = OpenConverter(NativeUtf16, IconvName(CodePage));
+  if (converter == NoConverter) RaiseUnsupported(CodePage);
+  TIconvOutput<String> output(result, Bytes.size());
+  if (Convert(converter, Bytes, output, ReplacementChar, 1) > 0) output.Put(ReplacementChar);
+  output.Close();
+  iconv_close(converter);
   return result;
 }
 
@@ -217,6 +260,17 @@ TAnsiDecoder::TAnsiDecoder(UINT CodePage) : codePage_(CodePage) {
   iconv_t converter = OpenConverter(NativeUtf16, IconvName(codePage_));
   if (converter == NoConverter) RaiseUnsupported(codePage_);
   converter_ = converter;
+  asciiRuns_ = std::find(std::begin(AsciiRunCodePages), std::end(AsciiRunCodePages), codePage_) !=
+                   std::end(AsciiRunCodePages) &&
+               ConvertsAsciiToItself();
+}
+
+bool TAnsiDecoder::ConvertsAsciiToItself() {
+  std::string ascii(0x80, '\0');
+  for (size_t byte = 0; byte < ascii.size(); ++byte) ascii[byte] = static_cast<char>(byte);
+  String converted;
+  ConvertPart(ascii, converted);
+  return converted == String(ascii.begin(), ascii.end());
 }
 
 TAnsiDecoder::~TAnsiDecoder() {
@@ -239,10 +293,32 @@ void TAnsiDecoder::Decode(std::string_view Block, String& Out) {
 }
 
 void TAnsiDecoder::DecodeMultiByte(std::string_view Block, String& Out) {
-  TIconvOutput<String> output(Out, Block.size());
-  const size_t incomplete = Convert(static_cast<iconv_t>(converter_), Block, output, ReplacementChar, 1);
+  // Block starts where a character does; so does each run of ASCII and each segment after it.
+  while (asciiRuns_ && !Block.empty()) {
+    const size_t ascii = AsciiRunLength(Block);
+    WidenAscii(Block.substr(0, ascii), Out);
+    Block.remove_prefix(ascii);
+    const size_t segment = ConverterSegmentLength(Block);
+    // The block's last segment may end in a cut character, which is held back below.
+    if (segment == Block.size()) break;
+    const size_t cut = ConvertPart(Block.substr(0, segment), Out);
+    Block.remove_prefix(segment - cut);
+    // A segment that ends inside a character (a lead byte and a digit in GB18030) leaves the
+    // rest of the block to the converter as a whole.
+    if (cut > 0) break;
+  }
+  ConvertRest(Block, Out);
+}
+
+size_t TAnsiDecoder::ConvertPart(std::string_view Part, String& Out) {
+  TIconvOutput<String> output(Out, Part.size());
+  const size_t incomplete = Convert(static_cast<iconv_t>(converter_), Part, output, ReplacementChar, 1);
   output.Close();
-  heldBack_.assign(Block.substr(Block.size() - incomplete));
+  return incomplete;
+}
+
+void TAnsiDecoder::ConvertRest(std::string_view Block, String& Out) {
+  heldBack_.assign(Block.substr(Block.size() - ConvertPart(Block, Out)));
 }
 
 void TAnsiDecoder::Finish(String& Out) {

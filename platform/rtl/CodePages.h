@@ -43,8 +43,14 @@ class TAnsiDecoder {
 
  private:
   void DecodeMultiByte(std::string_view Block, String& Out);
+  // Converts Part, giving the count of bytes at its end that form no whole character.
+  size_t ConvertPart(std::string_view Part, String& Out);
+  // Converts Block, holding back a character cut by its end.
+  void ConvertRest(std::string_view Block, String& Out);
+  bool ConvertsAsciiToItself();
 
   UINT codePage_;
   void* converter_ = nullptr;  // iconv_t; null for 1252, which goes through a table
   std::string heldBack_;
+  bool asciiRuns_ = false;  // runs of ASCII are widened without the converter
 };

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -52,7 +53,7 @@ TRegEx::TRegEx(const String& Pattern, TRegExOptions Options) {
                                   Utf8ToString(std::to_string(errorOffset)));
   compiled_ = std::make_shared<const TCompiled>(code);
   // A machine without JIT support keeps the interpreter; the result is the same.
-  if (Options.Contains(roCompiled)) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+  if (Options.Contains(roCompiled)) jit_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
   if (Options.Contains(roNotEmpty)) matchOptions_ |= PCRE2_NOTEMPTY;
 }
 
@@ -71,4 +72,62 @@ TMatch TRegEx::Match(const String& Input) const {
   // \K inside a lookahead can put the end before the start; such a match is empty.
   const PCRE2_SIZE end = ovector[1] > start ? ovector[1] : start;
   return TMatch(static_cast<int>(start) + 1, Input.substr(start, end - start));
+}
+
+TRegExScanner::TRegExScanner(const TRegEx& RegEx, size_t SearchSpan)
+    : regEx_(RegEx), searchSpan_(std::max<size_t>(SearchSpan, 1)) {
+  pcre2_code* code = regEx_.compiled_->code;
+  // The searches before the end stop at partial matches; without this mode of its compiled
+  // code they would fall back to the interpreter.
+  if (regEx_.jit_) pcre2_jit_compile(code, PCRE2_JIT_PARTIAL_HARD);
+  uint32_t lookBehind = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
+  // One unit at least, for \b and for ^ and $ in multi-line mode.
+  context_ = std::max<size_t>(lookBehind, 1);
+  matchData_ = pcre2_match_data_create_from_pattern(code, nullptr);
+  if (!matchData_) throw ERegularExpressionError(PcreErrorText(PCRE2_ERROR_NOMEMORY));
+}
+
+TRegExScanner::~TRegExScanner() {
+  pcre2_match_data_free(static_cast<pcre2_match_data*>(matchData_));
+}
+
+void TRegExScanner::Feed(std::u16string_view Piece) {
+  if (finished_) return;
+  window_.append(Piece);
+  if (window_.size() - (from_ - base_) >= searchSpan_) Search(true);
+}
+
+void TRegExScanner::Finish() {
+  if (!finished_) Search(false);
+}
+
+void TRegExScanner::Search(bool textGoesOn) {
+  if (base_ + window_.size() > static_cast<size_t>(INT_MAX))
+    throw ERegularExpressionError(u"Input too long for a regular expression search");
+  auto* data = static_cast<pcre2_match_data*>(matchData_);
+  // While more text follows, a match that reaches the end of this text may go on or fail
+  // in the next piece: the search stops there and reports where it began.
+  const uint32_t options = regEx_.matchOptions_ | (textGoesOn ? PCRE2_PARTIAL_HARD : 0);
+  const int rc = pcre2_match(regEx_.compiled_->code, reinterpret_cast<PCRE2_SPTR>(window_.data()),
+                             window_.size(), from_ - base_, options, data, nullptr);
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+  if (rc >= 0) return Conclude(static_cast<int>(base_ + ovector[0]) + 1);
+  if (rc == PCRE2_ERROR_NOMATCH && !textGoesOn) return Conclude(0);
+  if (rc == PCRE2_ERROR_NOMATCH)
+    from_ = base_ + window_.size();
+  else if (rc == PCRE2_ERROR_PARTIAL)
+    from_ = base_ + ovector[0];
+  else
+    throw ERegularExpressionError(PcreErrorText(rc));
+  // The text before the next search's start goes, but for what a match there looks back at.
+  const size_t keep = from_ - std::min(from_ - base_, context_);
+  window_.erase(0, keep - base_);
+  base_ = keep;
+}
+
+void TRegExScanner::Conclude(int Index) {
+  index_ = Index;
+  finished_ = true;
+  window_ = String();
 }

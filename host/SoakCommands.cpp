@@ -1,0 +1,83 @@
+// What a long run needs from idehost: the memory in use, and the IDE's own actions that let
+// go of what the user made (the breakpoint list's "delete all", the message view's "clear")
+// and of the host's records, so that what stays allocated is what the plug-in kept.
+#include <malloc.h>
+
+#include "host/HostFeature.h"
+#include "host/IDE.h"
+#include "host/Projects.h"
+#include "host/ScriptRunner.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRACEPIN_ASAN 1
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+#endif
+
+namespace idehost {
+
+namespace {
+
+// The heap's bytes in use; under AddressSanitizer its allocator's own count, since the
+// freed blocks it holds back are no one's.
+size_t BytesInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(TRACEPIN_ASAN)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+class TSoakCommands : public THostFeature {
+ public:
+  explicit TSoakCommands(TIDEHost& IDE) : ide_(IDE) {}
+
+  void DefineCommands(TScriptRunner& Runner) override {
+    Runner.Define("memory", "memory (the heap's bytes in use)", [this](const TScriptLine& line) {
+      ExpectWords(line, 0, "memory");
+      ide_.Out() << "memory " << BytesInUse() << " bytes in use\n";
+    });
+    Runner.Define("delete-breakpoints", "delete-breakpoints", [this](const TScriptLine& line) {
+      ExpectWords(line, 0, "delete-breakpoints");
+      ide_.Editor().Debugger().Clear();
+    });
+    Runner.Define("clear-messages", "clear-messages", [this](const TScriptLine& line) {
+      ExpectWords(line, 0, "clear-messages");
+      ide_.Editor().Messages().Clear();
+    });
+    Runner.Define("clear-records", "clear-records (what readers and project options were asked)",
+                  [this](const TScriptLine& line) {
+                    ExpectWords(line, 0, "clear-records");
+                    ClearRecords();
+                  });
+  }
+
+ private:
+  // The host keeps a record of every read and every option asked for, for its tests; a long
+  // run lets go of it like of the breakpoints.
+  void ClearRecords() {
+    TModuleServices& modules = ide_.Editor().Modules();
+    for (int32_t m = 0; m < modules.GetModuleCount(); ++m) {
+      const ComPtr<IOTAModule> module = modules.GetModule(m);
+      for (int32_t e = 0; e < module->GetModuleFileCount(); ++e)
+        if (auto* buffer = dynamic_cast<TEditBuffer*>(module->GetModuleFileEditor(e).get()))
+          buffer->ClearReadRequests();
+      if (const ComPtr<IOTAProject> project = Supports<IOTAProject>(module))
+        if (auto* options = dynamic_cast<TProjectOptions*>(project->ProjectOptions().get()))
+          options->ClearValueRequests();
+    }
+  }
+
+  TIDEHost& ide_;
+};
+
+const bool Registered = RegisterHostFeature("soak", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> {
+  return std::make_unique<TSoakCommands>(IDE);
+});
+
+}  // namespace
+
+}  // namespace idehost
