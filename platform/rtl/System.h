@@ -13,7 +13,8 @@
 #include <vector>
 
 using String = std::u16string;
-using HRESULT = int32_t;
+// 32 bits; Windows declares it as long, which is 32 bits there.
+using HRESULT = std::conditional_t<sizeof(long) == 4, long, int32_t>;
 using Pointer = void*;
 
 constexpr HRESULT S_OK = 0;
