@@ -8,7 +8,10 @@ extern "C" bool WIZARD_STDCALL INITWIZARD0001(IBorlandIDEServices* Services, TWi
                                               TWizardTerminateProc& Terminate) {
   (void)Terminate;  // the plug-in registers no termination callback
   const bool result = Services != nullptr;
-  const ComPtr<IOTAWizard> wizard(new TTRPNWizard());
+  ComPtr<IOTAWizard> wizard(new TTRPNWizard());
   RegisterProc(wizard.get());
+  // Released by reset, not by the destructor: should the IDE not have kept the wizard,
+  // an error of its shut-down must pass to the IDE, not end the process.
+  wizard.reset();
   return result;
 }

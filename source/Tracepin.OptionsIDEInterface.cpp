@@ -10,17 +10,6 @@ TTRPNIDEOptionsHandler* TRPNIDEOptionsHandler = nullptr;
 
 }  // namespace
 
-void TOptionsFrameReference::Set(TframeTRPNOptions* Frame) {
-  if (Frame == frame_) return;
-  if (frame_) RemoveFreeNotification(frame_);
-  frame_ = Frame;
-  if (frame_) FreeNotification(frame_);
-}
-
-void TOptionsFrameReference::FreeNotify(TComponent* AComponent) {
-  if (AComponent == frame_) frame_ = nullptr;
-}
-
 TTRPNIDEOptionsHandler::TTRPNIDEOptionsHandler(const ComPtr<ITRPNPluginOptions>& PluginOptions)
     : FTRPNPluginOptions(PluginOptions) {}
 
@@ -42,8 +31,7 @@ void TTRPNIDEOptionsHandler::RemoveOptionsFrameHandler() {
 }
 
 void TTRPNIDEOptionsHandler::FrameCreated(TCustomFrame* AFrame) {
-  auto* frame = dynamic_cast<TframeTRPNOptions*>(AFrame);
-  if (AFrame && !frame) throw EInvalidCast(u"Invalid class typecast");
+  TframeTRPNOptions* frame = CheckedCast<TframeTRPNOptions>(AFrame);
   FTRPNOptionsFrame.Set(frame);
   const auto page = Supports<ITRPNOptions>(static_cast<TComponent*>(frame));
   if (!page) return;

@@ -4,21 +4,6 @@
 #include "ide/ToolsAPI.h"
 #include "source/Tracepin.OptionsFrame.h"
 
-// A plain reference to the frame of the open dialog. The dialog owns the frame, so the
-// reference empties itself when the frame is freed.
-class TOptionsFrameReference : public TComponent {
- public:
-  TOptionsFrameReference() : TComponent(nullptr) {}
-  TframeTRPNOptions* Get() const { return frame_; }
-  void Set(TframeTRPNOptions* Frame);
-
- protected:
-  void FreeNotify(TComponent* AComponent) override;
-
- private:
-  TframeTRPNOptions* frame_ = nullptr;
-};
-
 // The page "Tracepin" of the IDE's options dialog. Counted: once registered, the IDE's
 // reference is its lifetime.
 class TTRPNIDEOptionsHandler : public TInterfaced<INTAAddInOptions> {
@@ -47,6 +32,8 @@ class TTRPNIDEOptionsHandler : public TInterfaced<INTAAddInOptions> {
   bool IncludeInIDEInsight() override { return true; }
 
  private:
-  TOptionsFrameReference FTRPNOptionsFrame;
+  // The frame of the open dialog, which owns it: the reference empties itself when the
+  // frame is freed.
+  TComponentReference<TframeTRPNOptions> FTRPNOptionsFrame;
   ComPtr<ITRPNPluginOptions> FTRPNPluginOptions;
 };

@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <memory>
-#include <vector>
 
 #include "platform/vcl/ActnPopup.h"
 #include "platform/vcl/Dialogs.h"
@@ -66,30 +65,9 @@ void TTRPNWizard::BeforeDestruction() {
   if (firstError) std::rethrow_exception(firstError);
 }
 
-namespace {
-// The items this wizard's click is bound to, wherever the editor's popups hold them.
-std::vector<TMenuItem*> MenuItemsBoundTo(const TTRPNWizard* Wizard) {
-  std::vector<TMenuItem*> items;
-  for (int f = 0; f < Screen->FormCount(); ++f) {
-    const TCustomForm* form = Screen->Forms(f);
-    for (int c = 0; c < form->ComponentCount(); ++c) {
-      const TComponent* popup = form->Components(c);
-      if (!popup->InheritsFrom(TPopupMenu::StaticClass())) continue;
-      for (int i = 0; i < popup->ComponentCount(); ++i) {
-        TComponent* component = popup->Components(i);
-        if (!component->InheritsFrom(TMenuItem::StaticClass())) continue;
-        auto* item = static_cast<TMenuItem*>(component);
-        if (item->OnClick().Data() == Wizard) items.push_back(item);
-      }
-    }
-  }
-  return items;
-}
-}  // namespace
-
 TTRPNWizard::~TTRPNWizard() {
   delete FMenuTimer;
-  for (TMenuItem* item : MenuItemsBoundTo(this)) delete item;
+  delete FMenuItem.Get();
 }
 
 void TTRPNWizard::MenuTimerEvent(TObject*) { InstallEditorMenu(); }
@@ -111,7 +89,7 @@ void TTRPNWizard::InstallEditorMenu() {
   item->SetOnClick(TNotifyEvent(this, &TTRPNWizard::TracepinMenuClick));
   item->SetImageIndex(imageIndex);
   popup->Items()->Add(item.get());
-  item.release();
+  FMenuItem.Set(item.release());
 }
 
 TCustomForm* FindEditWindow() {

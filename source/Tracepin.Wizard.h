@@ -5,6 +5,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
 #include "source/Tracepin.Interfaces.h"
 
 inline constexpr char16_t NoIdentifierMessage[] = u"There is no identifier at the cursor position!";
@@ -64,4 +65,7 @@ class TTRPNWizard : public TInterfaced<IOTAWizard> {
  private:
   TTimer* FMenuTimer = nullptr;
   ComPtr<ITRPNPluginOptions> FPluginOptions;
+  // The item belongs to the editor's popup; this reference, which empties itself when the
+  // popup frees the item, only lets the wizard take it out again when it goes.
+  TComponentReference<TMenuItem> FMenuItem;
 };

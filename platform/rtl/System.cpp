@@ -16,6 +16,8 @@ void RaiseIntfCastError(const TGUID& iid) {
   throw EIntfCastError(u"Interface not supported: " + GUIDToString(iid));
 }
 
+void RaiseInvalidCast() { throw EInvalidCast(u"Invalid class typecast"); }
+
 bool TMetaClass::InheritsFrom(const TMetaClass* other) const {
   for (const TMetaClass* cls = this; cls; cls = cls->Parent)
     if (cls == other) return true;

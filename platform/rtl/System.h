@@ -235,6 +235,17 @@ class TObject {
   bool InheritsFrom(TClass cls) const { return ClassType()->InheritsFrom(cls); }
 };
 
+[[noreturn]] void RaiseInvalidCast();
+
+// The platform's checked class cast: an empty object casts to empty, an object of another
+// class raises EInvalidCast.
+template <class T>
+T* CheckedCast(TObject* Obj) {
+  if (!Obj) return nullptr;
+  if (!Obj->InheritsFrom(T::StaticClass())) RaiseInvalidCast();
+  return static_cast<T*>(Obj);
+}
+
 // ---------------------------------------------------------------------------
 // Bound methods (the platform's "procedure of object"): a call and the object it is
 // bound to, so a binding can be found and cleared before its object goes.

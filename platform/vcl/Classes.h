@@ -86,6 +86,29 @@ TComponent* CreateComponentOfClass(TComponentClass cls, TComponent* AOwner);
 void RegisterClass(TComponentClass cls);
 TComponentClass FindClass(const String& name);  // null when unknown
 
+// A plain reference to a component someone else owns: it empties itself when the
+// component is freed, so it never names a freed one.
+template <class T>
+class TComponentReference : public TComponent {
+ public:
+  TComponentReference() : TComponent(nullptr) {}
+  T* Get() const { return target_; }
+  void Set(T* Target) {
+    if (Target == target_) return;
+    if (target_) RemoveFreeNotification(target_);
+    target_ = Target;
+    if (target_) FreeNotification(target_);
+  }
+
+ protected:
+  void FreeNotify(TComponent* AComponent) override {
+    if (AComponent == target_) target_ = nullptr;
+  }
+
+ private:
+  T* target_ = nullptr;
+};
+
 // A component class Base that also implements the interfaces Is; its references to them
 // do not count, like the component's own.
 template <class Base, Interface... Is>
