@@ -10,29 +10,22 @@
 
 namespace idehost {
 
-namespace {
-
-struct TLineRange {
-  size_t Start;
-  size_t End;  // where the line's break begins, or the text's end
-};
-
-// The lines as the editor shows them: a text ending with a break has an empty last line,
-// the one the cursor goes to after it, and an empty text has one empty line.
-std::vector<TLineRange> EditorLines(const std::string& text) {
-  std::vector<TLineRange> lines;
+// A text ending with a break has an empty last line, the one the cursor goes to after it,
+// and an empty text has one empty line.
+const std::vector<TEditBuffer::TLineRange>& TEditBuffer::Lines() const {
+  if (linesKnown_) return lines_;
+  lines_.clear();
   size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back({start, i});
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    if (text_[i] != '\r' && text_[i] != '\n') continue;
+    lines_.push_back({start, i});
+    if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  lines.push_back({start, text.size()});
-  return lines;
+  lines_.push_back({start, text_.size()});
+  linesKnown_ = true;
+  return lines_;
 }
-
-}  // namespace
 
 int32_t TEditView::CharPosToPos(TOTACharPos CharPos) {
   return buffer_ ? buffer_->CharPosToPos(CharPos) : 0;
@@ -68,6 +61,7 @@ void TEditBuffer::LoadFromFile(const String& FileName) {
   if (file.bad()) throw fail();
   fileName_ = FileName;
   text_ = std::move(text);
+  TextChanged();
   modified_ = false;
 }
 
@@ -105,12 +99,13 @@ void TEditBuffer::TypeText(const String& Text) {
   const std::string bytes = StringToAnsi(Text);
   const size_t offset = ReachPosition(TopView()->CursorPos());
   text_.insert(offset, bytes);
+  TextChanged();
   modified_ = true;
   SetCursor(EditPosOf(offset + bytes.size()));
 }
 
 int32_t TEditBuffer::CharPosToPos(TOTACharPos CharPos) const {
-  const std::vector<TLineRange> lines = EditorLines(text_);
+  const std::vector<TLineRange>& lines = Lines();
   if (CharPos.Line > static_cast<int32_t>(lines.size())) return static_cast<int32_t>(text_.size());
   const TLineRange& line = lines[static_cast<size_t>(std::max(CharPos.Line, 1) - 1)];
   const size_t index = std::clamp<size_t>(static_cast<size_t>(std::max<int16_t>(CharPos.CharIndex, 0)), 0,
@@ -130,16 +125,20 @@ int32_t TEditBuffer::Read(int32_t Position, char* Buffer, int32_t Count) {
 }
 
 size_t TEditBuffer::ReachPosition(TOTAEditPos Pos) {
-  const auto lineCount = static_cast<int32_t>(EditorLines(text_).size());
+  const auto lineCount = static_cast<int32_t>(Lines().size());
   for (int32_t line = lineCount; line < Pos.Line; ++line) text_ += "\r\n";
-  const TLineRange line = EditorLines(text_)[static_cast<size_t>(std::max(Pos.Line, 1) - 1)];
+  TextChanged();
+  const TLineRange line = Lines()[static_cast<size_t>(std::max(Pos.Line, 1) - 1)];
   const size_t column = static_cast<size_t>(std::max<int16_t>(Pos.Col, 1)) - 1;
-  if (line.Start + column > line.End) text_.insert(line.End, line.Start + column - line.End, ' ');
+  if (line.Start + column > line.End) {
+    text_.insert(line.End, line.Start + column - line.End, ' ');
+    TextChanged();
+  }
   return line.Start + column;
 }
 
 TOTAEditPos TEditBuffer::EditPosOf(size_t Offset) const {
-  const std::vector<TLineRange> lines = EditorLines(text_);
+  const std::vector<TLineRange>& lines = Lines();
   auto line = std::find_if(lines.rbegin(), lines.rend(),
                            [&](const TLineRange& range) { return range.Start <= Offset; });
   return {static_cast<int16_t>(Offset - line->Start + 1),

@@ -56,7 +56,10 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
 
   // Text, in the code page's bytes.
   const std::string& Text() const { return text_; }
-  void SetText(std::string Text) { text_ = std::move(Text); }
+  void SetText(std::string Text) {
+    text_ = std::move(Text);
+    TextChanged();
+  }
   // Replaces the text with the file's bytes and takes its name; EFOpenError when it cannot be read.
   void LoadFromFile(const String& FileName);
   // True once text was typed and not saved.
@@ -96,8 +99,20 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
   size_t ReachPosition(TOTAEditPos Pos);
   TOTAEditPos EditPosOf(size_t Offset) const;
 
+  // Where a line starts and where its break begins (or the text ends).
+  struct TLineRange {
+    size_t Start;
+    size_t End;
+  };
+  // The lines as the editor shows them, worked out once for each state of the text: a
+  // large buffer is not cut into lines anew each time a position is converted.
+  const std::vector<TLineRange>& Lines() const;
+  void TextChanged() { linesKnown_ = false; }
+
   String fileName_;
   std::string text_;
+  mutable std::vector<TLineRange> lines_;
+  mutable bool linesKnown_ = false;
   bool modified_ = false;
   std::vector<ComPtr<TEditView>> views_;
   int32_t topView_ = 0;

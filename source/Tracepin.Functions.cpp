@@ -249,17 +249,6 @@ ComPtr<IOTAModuleServices> ProjectModuleServices() {
 }
 
 // Where the first match starts (from 1), or 0 when there is none.
-int FirstMatch(const String& text, const String& pattern) {
-  return TRegEx::Match(text, pattern, {roIgnoreCase, roMultiLine, roCompiled}).Index();
-}
-
-bool NamesCodeSiteLoggingBetweenUsesAndBegin(const String& source) {
-  const int uses = FirstMatch(source, UsesPattern);
-  const int codeSiteLogging = FirstMatch(source, CodeSiteLoggingPattern);
-  const int begin = FirstMatch(source, BeginPattern);
-  return uses > 0 && uses < codeSiteLogging && codeSiteLogging < begin;
-}
-
 // A switch is on when it plainly says so: True (also as text, any letter case) or a number
 // other than 0. Anything else, unset or unreadable included, leaves the debug DCUs out of
 // the build, so it counts as off.
@@ -326,7 +315,14 @@ ComPtr<IOTAModule> FindProjectModule(const ComPtr<IOTAProject>& Project) {
 void CheckCodeSiteLoggingUnit() {
   const ComPtr<IOTASourceEditor> sourceEditor = ModuleSourceEditor(FindProjectModule(FindActiveProject()));
   if (!sourceEditor) return;
-  if (!NamesCodeSiteLoggingBetweenUsesAndBegin(ReadEditorText(sourceEditor)))
+  // Each pattern compiled for its own search; the three first matches are found as the
+  // source is read, so a large project source is never held whole.
+  const TRegExOptions options{roIgnoreCase, roMultiLine, roCompiled};
+  TRegExScanner uses(TRegEx(UsesPattern, options));
+  TRegExScanner codeSiteLogging(TRegEx(CodeSiteLoggingPattern, options));
+  TRegExScanner begin(TRegEx(BeginPattern, options));
+  ScanEditorText(sourceEditor, {&uses, &codeSiteLogging, &begin});
+  if (!(uses.Index() > 0 && uses.Index() < codeSiteLogging.Index() && codeSiteLogging.Index() < begin.Index()))
     PostIDEMessage(CodeSiteLoggingMessage);
 }
 
