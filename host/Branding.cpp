@@ -60,7 +60,8 @@ std::string XmlEscaped(const String& text) {
 
 std::string Colour(COLORREF colour) {
   char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  const auto part = [colour](int shift) { return static_cast<unsigned>((colour >> shift) & 0xFF); };
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", part(0), part(8), part(16));
   return text;
 }
 

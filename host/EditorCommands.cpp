@@ -100,6 +100,7 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
   });
   Runner.Define("registry", "registry", [&IDE](const TScriptLine& line) {
     ExpectWords(line, 0, "registry");
+    RefreshCurrentUserHive();
     IDE.Out() << RegistryText(IDE.Hive());
   });
   Runner.Define("shutdown", "shutdown", [&IDE](const TScriptLine& line) {

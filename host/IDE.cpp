@@ -48,7 +48,9 @@ void TIDEHost::Shutdown() {
 }
 
 void TIDEHost::LoadRegistry() {
+  RefreshCurrentUserHive();
   const TRegistryReadResult result = ReadRegistryFile(registryFile_, hive_);
+  PublishCurrentUserHive();
   if (result.MayOverwrite()) return;
   mayWriteRegistry_ = false;
   failed_ = true;
@@ -59,6 +61,7 @@ void TIDEHost::LoadRegistry() {
 void TIDEHost::SaveRegistry() {
   if (!mayWriteRegistry_) return;
   try {
+    RefreshCurrentUserHive();
     WriteRegistryFile(hive_, registryFile_);
   } catch (const Exception& error) {
     failed_ = true;

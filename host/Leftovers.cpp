@@ -1,7 +1,6 @@
 #include "host/Leftovers.h"
 
 #include <cxxabi.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <memory>
@@ -15,6 +14,8 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/ModuleFile.h"
+#include "platform/win32/SysInit.h"
 
 namespace idehost {
 
@@ -24,9 +25,8 @@ namespace {
 std::set<const void*> PluginBases(TIDEHost& IDE) {
   std::set<const void*> bases;
   for (const TLoadedPlugin& plugin : IDE.Plugins().Plugins()) {
-    Dl_info info{};
-    if (void* entry = dlsym(plugin.Library, WizardEntryPoint); entry && dladdr(entry, &info))
-      bases.insert(info.dli_fbase);
+    if (void* entry = GetLibraryProc(plugin.Library, WizardEntryPoint))
+      if (const HMODULE base = ModuleFromAddress(entry)) bases.insert(base);
   }
   return bases;
 }
@@ -45,8 +45,7 @@ void AddPluginObjects(TIDEHost& IDE, std::vector<TLeftover>& out) {
   if (bases.empty()) return;
   for (const TInterfacedObject* object : LiveInterfacedObjects()) {
     const std::type_info& type = typeid(*object);
-    Dl_info info{};
-    if (dladdr(&type, &info) && bases.contains(info.dli_fbase)) out.push_back({"object", Demangled(type)});
+    if (bases.contains(ModuleFromAddress(&type))) out.push_back({"object", Demangled(type)});
   }
 }
 
@@ -187,7 +186,10 @@ const bool Registered = RegisterHostFeature("leftovers", [](TIDEHost& IDE) -> st
 }  // namespace
 
 TResourceCounts CountResources(TIDEHost& IDE) {
-  return {LiveTimerCount(), OpenRegistryKeyCount(), LiveBitmapCount() - IDEOwnedBitmaps(IDE)};
+  // Windows counts every GDI object of the process, and Wine none, so the IDE's own may be
+  // more than the count.
+  const size_t bitmaps = LiveBitmapCount(), owned = IDEOwnedBitmaps(IDE);
+  return {LiveTimerCount(), OpenRegistryKeyCount(), bitmaps > owned ? bitmaps - owned : 0};
 }
 
 std::vector<TLeftover> FindLeftovers(TIDEHost& IDE, const TResourceCounts& Baseline) {

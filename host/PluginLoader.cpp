@@ -1,8 +1,7 @@
 #include "host/PluginLoader.h"
 
-#include <dlfcn.h>
-
 #include "platform/vcl/Forms.h"
+#include "platform/win32/ModuleFile.h"
 
 namespace idehost {
 
@@ -22,17 +21,17 @@ String LoaderError(const std::string& path, const std::string& reason) {
 }
 }  // namespace
 
-TPluginLoader::~TPluginLoader() { UnloadAll(); }
+TPluginLoader::~TPluginLoader() {
+  UnloadAll();
+}
 
 TLoadedPlugin& TPluginLoader::Load(const std::string& Path, IBorlandIDEServices* Services) {
-  void* library = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* reason = dlerror();
-    throw EPluginLoadError(LoaderError(Path, reason ? reason : "unknown error"));
-  }
-  auto entry = reinterpret_cast<TWizardInitProc>(dlsym(library, WizardEntryPoint));
+  std::string reason;
+  void* library = LoadLibraryFile(Path, reason);
+  if (!library) throw EPluginLoadError(LoaderError(Path, reason));
+  auto entry = reinterpret_cast<TWizardInitProc>(GetLibraryProc(library, WizardEntryPoint));
   if (!entry) {
-    dlclose(library);
+    FreeLibraryFile(library);
     throw EPluginLoadError(LoaderError(Path, std::string("no entry point ") + WizardEntryPoint));
   }
   TLoadedPlugin& plugin = plugins_.emplace_back();
@@ -69,7 +68,7 @@ void TPluginLoader::UnloadAll() {
   // code of another library.
   ReleaseWizards();
   while (!plugins_.empty()) {
-    if (plugins_.back().Library) dlclose(plugins_.back().Library);
+    if (plugins_.back().Library) FreeLibraryFile(plugins_.back().Library);
     plugins_.pop_back();
   }
 }

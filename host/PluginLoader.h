@@ -14,8 +14,8 @@ DECLARE_EXCEPTION(EPluginLoadError, Exception)
 
 struct TLoadedPlugin {
   std::string Path;
-  void* Library = nullptr;  // the dynamic loader's handle
-  bool EntryResult = false;  // what the entry point returned
+  void* Library = nullptr;                  // LoadLibraryFile's handle
+  bool EntryResult = false;                 // what the entry point returned
   std::vector<ComPtr<IOTAWizard>> Wizards;  // registered through the callback
 };
 

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // Errors name files by their absolute paths; the transcript shows them as DisplayName does.
 std::string BelowWorkingFolder(std::string text) {
-  const std::string folder = fs::current_path().string() + "/";
+  const std::string folder = (fs::current_path() / "").string();  // with its separator
   for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
     text.erase(at, folder.size());
   return text;

@@ -1,16 +1,11 @@
 #include "host/RegistryFile.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <system_error>
 #include <vector>
+
+#include "platform/win32/WholeFiles.h"
 
 namespace idehost {
 namespace {
@@ -26,9 +21,6 @@ String Text(std::string_view utf8) {
 }
 String Decimal(long long number) {
   return Text(std::to_string(number));
-}
-std::string ErrorText(int error) {
-  return std::generic_category().message(error);
 }
 
 // ---------------------------------------------------------------------------
@@ -93,12 +85,12 @@ std::string ValueLine(const TRegistryValue& value) {
     const DWORD number = value.Data[0] | (value.Data[1] << 8) | (value.Data[2] << 16) |
                          (static_cast<DWORD>(value.Data[3]) << 24);
     char digits[16];
-    std::snprintf(digits, sizeof digits, "dword:%08x", number);
+    std::snprintf(digits, sizeof digits, "dword:%08x", static_cast<unsigned>(number));
     return line + digits;
   }
   if (value.Type == REG_BINARY) return HexData(line + "hex:", value.Data);
   char type[24];
-  std::snprintf(type, sizeof type, "hex(%x):", value.Type);
+  std::snprintf(type, sizeof type, "hex(%x):", static_cast<unsigned>(value.Type));
   return HexData(line + type, value.Data);
 }
 
@@ -114,61 +106,9 @@ void AppendKey(const TRegistryKey& key, const std::string& path, std::string& ou
   }
 }
 
-[[noreturn]] void RaiseWriteError(const fs::path& file, const char* step, int error) {
+[[noreturn]] void RaiseWriteError(const fs::path& file, const std::string& step, const std::string& reason) {
   throw ERegistryFileError(u"Cannot write " + Text(file.string()) + u": " + Text(step) + u": " +
-                           Text(ErrorText(error)));
-}
-
-// A temporary file beside the target; removed again unless it was renamed into place.
-class TTempFile {
- public:
-  explicit TTempFile(std::string pattern) : path_(std::move(pattern)), fd_(mkstemp(path_.data())) {}
-  TTempFile(const TTempFile&) = delete;
-  TTempFile& operator=(const TTempFile&) = delete;
-  ~TTempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (created_ && !renamed_) ::unlink(path_.c_str());
-  }
-
-  int Descriptor() const { return fd_; }
-  bool Created() const { return created_; }
-  // Closes the file, reporting a late write error, and gives the error number or 0.
-  int Close() {
-    const int rc = ::close(std::exchange(fd_, -1));
-    return rc == 0 ? 0 : errno;
-  }
-  int RenameTo(const fs::path& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
-    renamed_ = true;
-    return 0;
-  }
-
- private:
-  std::string path_;
-  int fd_;
-  bool created_ = fd_ >= 0;
-  bool renamed_ = false;
-};
-
-int WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data.remove_prefix(static_cast<size_t>(written));
-  }
-  return 0;
-}
-
-// Makes the rename itself durable; the file's content is already safe, so a failure here
-// is not worth an error.
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+                           Text(reason));
 }
 
 // ---------------------------------------------------------------------------
@@ -432,12 +372,6 @@ void ParseInto(std::string_view text, TRegistryHive& hive) {
     Fault(LineOfOffset(text, text.size()), "the file ends inside a line (truncated?)");
 }
 
-fs::path HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* user = getpwuid(getuid())) return user->pw_dir;
-  return fs::current_path();
-}
-
 }  // namespace
 
 TRegistryReadResult ParseRegistryText(std::string_view Text, const String& FileName, TRegistryHive& Hive) {
@@ -452,30 +386,11 @@ TRegistryReadResult ParseRegistryText(std::string_view Text, const String& FileN
 
 TRegistryReadResult ReadRegistryFile(const fs::path& File, TRegistryHive& Hive) {
   const String fileName = Text(File.string());
-  const auto unreadable = [&](int error) {
-    return TRegistryReadResult{TRegistryFileStatus::rfsDamaged,
-                               fileName + u": cannot be read: " + Text(ErrorText(error))};
-  };
-  const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return {TRegistryFileStatus::rfsMissing, {}};
-    return unreadable(errno);
-  }
-  std::string text;
-  char buffer[65536];
-  while (true) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      const int error = errno;
-      ::close(fd);
-      return unreadable(error);
-    }
-    if (count == 0) break;
-    text.append(buffer, static_cast<size_t>(count));
-  }
-  ::close(fd);
-  return ParseRegistryText(text, fileName, Hive);
+  const TFileRead file = ReadWholeFile(File);
+  if (file.Status == TFileReadStatus::frsMissing) return {TRegistryFileStatus::rfsMissing, {}};
+  if (file.Status == TFileReadStatus::frsFailed)
+    return {TRegistryFileStatus::rfsDamaged, fileName + u": cannot be read: " + Text(file.Reason)};
+  return ParseRegistryText(file.Text, fileName, Hive);
 }
 
 std::string RegistryText(const TRegistryHive& Hive) {
@@ -489,26 +404,13 @@ void WriteRegistryFile(const TRegistryHive& Hive, const fs::path& File) {
   const fs::path folder = File.has_parent_path() ? File.parent_path() : fs::path(".");
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) RaiseWriteError(File, "cannot create its folder", error.value());
-
-  TTempFile temp((folder / ("." + File.filename().string() + ".XXXXXX")).string());
-  if (!temp.Created()) RaiseWriteError(File, "cannot create a temporary file", errno);
-  // A replaced file keeps its permissions; a new one is private to the user (mkstemp's 0600).
-  struct stat existing;
-  if (::stat(File.c_str(), &existing) == 0) ::fchmod(temp.Descriptor(), existing.st_mode & 07777);
-  if (const int rc = WriteAll(temp.Descriptor(), text)) RaiseWriteError(File, "writing", rc);
-  if (::fsync(temp.Descriptor()) != 0) RaiseWriteError(File, "flushing", errno);
-  if (const int rc = temp.Close()) RaiseWriteError(File, "closing", rc);
-  if (const int rc = temp.RenameTo(File)) RaiseWriteError(File, "replacing", rc);
-  SyncFolder(folder);
+  if (error) RaiseWriteError(File, "cannot create its folder", error.message());
+  if (const std::optional<TFileFailure> failure = ReplaceWholeFile(File, text))
+    RaiseWriteError(File, failure->Step, failure->Reason);
 }
 
 fs::path DefaultRegistryFile() {
-  // A relative XDG_CONFIG_HOME is invalid and ignored, as the base-directory rules say.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const fs::path base =
-      config && *config && fs::path(config).is_absolute() ? fs::path(config) : HomeFolder() / ".config";
-  return base / "idehost" / "registry.reg";
+  return UserConfigFolder() / "idehost" / "registry.reg";
 }
 
 }  // namespace idehost

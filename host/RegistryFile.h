@@ -32,7 +32,7 @@ void WriteRegistryFile(const TRegistryHive& Hive, const std::filesystem::path& F
 // The file's text: UTF-8 without a byte-order mark, LF line ends.
 std::string RegistryText(const TRegistryHive& Hive);
 
-// $XDG_CONFIG_HOME/idehost/registry.reg, else ~/.config/idehost/registry.reg.
+// idehost/registry.reg in the user's settings folder (UserConfigFolder).
 std::filesystem::path DefaultRegistryFile();
 
 }  // namespace idehost

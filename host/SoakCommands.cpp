@@ -1,35 +1,15 @@
 // What a long run needs from idehost: the memory in use, and the IDE's own actions that let
 // go of what the user made (the breakpoint list's "delete all", the message view's "clear")
 // and of the host's records, so that what stays allocated is what the plug-in kept.
-#include <malloc.h>
-
 #include "host/HostFeature.h"
 #include "host/IDE.h"
 #include "host/Projects.h"
 #include "host/ScriptRunner.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TRACEPIN_ASAN 1
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-#endif
+#include "platform/win32/HeapUsage.h"
 
 namespace idehost {
 
 namespace {
-
-// The heap's bytes in use; under AddressSanitizer its allocator's own count, since the
-// freed blocks it holds back are no one's.
-size_t BytesInUse() {
-#if defined(__SANITIZE_ADDRESS__) || defined(TRACEPIN_ASAN)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
-}
 
 class TSoakCommands : public THostFeature {
  public:
@@ -38,7 +18,7 @@ class TSoakCommands : public THostFeature {
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("memory", "memory (the heap's bytes in use)", [this](const TScriptLine& line) {
       ExpectWords(line, 0, "memory");
-      ide_.Out() << "memory " << BytesInUse() << " bytes in use\n";
+      ide_.Out() << "memory " << HeapBytesInUse() << " bytes in use\n";
     });
     Runner.Define("delete-breakpoints", "delete-breakpoints", [this](const TScriptLine& line) {
       ExpectWords(line, 0, "delete-breakpoints");

@@ -16,7 +16,7 @@ const String AboutBoxDescription = u"An IDE plug-in to added CodeSite debugging 
 void AddAboutBoxEntry() {
   int32_t major = 0, minor = 0, release = 0, build = 0;
   ReadVersionNumbers(major, minor, release, build);
-  TPendingBitmap bitmap(LoadBitmapW(HInstance(), u"TRPNSplashScreenBitMap48x48"));
+  TPendingBitmap bitmap(LoadBitmapW(HInstance(), WideText(u"TRPNSplashScreenBitMap48x48")));
   const String licenceStatus = LicenceStatusText(major, minor, release, build);
   const String sku = SKUText(major, minor, release, build);
   const String title = PluginTitle(major, minor, release, Application->Title());

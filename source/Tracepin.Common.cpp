@@ -17,7 +17,7 @@ bool ReadFixedFileInfo(LPCWSTR fileName, VS_FIXEDFILEINFO& info) {
   void* value = nullptr;
   UINT length = 0;
   if (!GetFileVersionInfoW(fileName, handle, size, block.data()) ||
-      !VerQueryValueW(block.data(), u"\\", &value, &length) || length < sizeof info)
+      !VerQueryValueW(block.data(), WideText(u"\\"), &value, &length) || length < sizeof info)
     return false;
   info = *static_cast<const VS_FIXEDFILEINFO*>(value);
   return true;
@@ -26,7 +26,7 @@ bool ReadFixedFileInfo(LPCWSTR fileName, VS_FIXEDFILEINFO& info) {
 String LoadResourceString(UINT id) {
   LPCWSTR text = nullptr;
   const int length = LoadStringW(HInstance(), id, reinterpret_cast<LPWSTR>(&text), 0);
-  return length > 0 ? String(text, static_cast<size_t>(length)) : String();
+  return length > 0 ? FromWide(text, static_cast<size_t>(length)) : String();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 void AddSplashScreenEntry() {
   int32_t major = 0, minor = 0, release = 0, build = 0;
   ReadVersionNumbers(major, minor, release, build);
-  TPendingBitmap bitmap(LoadBitmapW(HInstance(), u"TRPNSplashScreenBitMap24x24"));
+  TPendingBitmap bitmap(LoadBitmapW(HInstance(), WideText(u"TRPNSplashScreenBitMap24x24")));
   const String licenceStatus = LicenceStatusText(major, minor, release, build);
   const String title = PluginTitle(major, minor, release, Application->Title());
   if (!SplashScreenServices) return;

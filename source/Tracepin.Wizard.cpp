@@ -107,7 +107,7 @@ TComponent* FindNamedComponent(TCustomForm* Form, const String& Name, TClass Cla
 }
 
 int32_t AddMenuImage(TImageList* Images) {
-  if (!FindResourceW(HInstance(), MenuBitmapName, RT_BITMAP)) return -1;
+  if (!FindResourceW(HInstance(), WideText(MenuBitmapName), RT_BITMAP)) return -1;
   if (!Images) return -1;
   TBitmap bitmap;
   bitmap.LoadFromResourceName(HInstance(), MenuBitmapName);

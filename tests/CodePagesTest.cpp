@@ -7,7 +7,10 @@ namespace {
 // Restores the system code page a test changes.
 class CodePages : public ::testing::Test {
  protected:
-  void TearDown() override { SetSystemCodePage(CP_WINDOWS_1252); }
+  void TearDown() override { SetSystemCodePage(inForce_); }
+
+ private:
+  const UINT inForce_ = GetACP();
 };
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -32,6 +35,7 @@ TEST_F(CodePages, Windows1252HighHalfIsConvertedAsWindowsDoes) {
 }
 
 TEST_F(CodePages, SystemCodePageIsASettingThatRejectsUnknownPages) {
+  if (!Win32StandIn) GTEST_SKIP() << "Windows' ANSI code page is the system's, not a program's setting";
   EXPECT_EQ(GetACP(), 1252u);
   SetSystemCodePage(932);
   EXPECT_EQ(GetACP(), 932u);

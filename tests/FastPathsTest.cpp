@@ -61,8 +61,14 @@ std::vector<TReadRequest> BlockRequests(size_t size) {
 
 class FastPaths : public ::testing::TestWithParam<UINT> {
  protected:
-  void SetUp() override { SetSystemCodePage(GetParam()); }
-  void TearDown() override { SetSystemCodePage(CP_WINDOWS_1252); }
+  void SetUp() override {
+    if (!Win32StandIn && GetParam() != GetACP())
+      GTEST_SKIP() << "Windows converts with its own ANSI code page, " << GetACP();
+    SetSystemCodePage(GetParam());
+  }
+  void TearDown() override { SetSystemCodePage(inForce_); }
+
+  const UINT inForce_ = GetACP();
 
   std::mt19937 random{GetParam()};
   TEditorHost host;

@@ -2,8 +2,6 @@
 // n-th IDE call failing, for every n, and the plug-in is started and shut down over a registry
 // that fails; afterwards the state is what the design promises and every reference is back.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.PluginOptions.h"
+#include "tests/PlatformSupport.h"
 #include "tests/TempFiles.h"
 
 namespace {
@@ -262,6 +261,7 @@ class RegistryFaults : public testing::Test {
 };
 
 TEST_F(RegistryFaults, AFailingSaveAtShutDownReachesTheIDEAndLosesNoSetting) {
+  if (!Win32StandIn) GTEST_SKIP() << "faults are injected into the stand-in's registry calls only";
   const std::string stored = StoreUserSettings();
   for (uint32_t skip = 0;; ++skip) {
     SCOPED_TRACE("writes that succeed first: " + std::to_string(skip));
@@ -279,6 +279,7 @@ TEST_F(RegistryFaults, AFailingSaveAtShutDownReachesTheIDEAndLosesNoSetting) {
 }
 
 TEST_F(RegistryFaults, AFailingLoadAtStartUpReachesTheIDEAndOverwritesNoSetting) {
+  if (!Win32StandIn) GTEST_SKIP() << "faults are injected into the stand-in's registry calls only";
   const std::string stored = StoreUserSettings();
   for (const TRegistryCall failing : {TRegistryCall::rcRead, TRegistryCall::rcWrite}) {
     for (uint32_t skip = 0;; ++skip) {
@@ -344,17 +345,13 @@ TEST_F(RegistryFaults, ADamagedHiveIsNamedKeptAndNeverOverwritten) {
 
 // Writing past the file-size limit fails as a full disk does, also for root.
 TEST_F(RegistryFaults, AFullDiskAtShutDownKeepsTheOldHiveAndSaysSo) {
+  if (!TFileSizeLimit::Available()) GTEST_SKIP() << "no limit on file sizes to fail a write with";
   const std::string stored = StoreUserSettings();
   TPluginHost host(file_, 1);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 64;
-  setrlimit(RLIMIT_FSIZE, &small);
-  host.IDE().Shutdown();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previousHandler);
+  {
+    const TFileSizeLimit limit(64);
+    host.IDE().Shutdown();
+  }
 
   EXPECT_TRUE(Holds(host.Output(), "error ERegistryFileError: Cannot write " + file_)) << host.Output();
   EXPECT_TRUE(host.IDE().Failed());

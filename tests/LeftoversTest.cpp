@@ -9,6 +9,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/RegistryHive.h"
+#include "tests/PlatformSupport.h"
 #include "tests/TempFiles.h"
 
 namespace {
@@ -70,13 +71,14 @@ class CleanRun : public testing::TestWithParam<std::pair<const char*, std::strin
 TEST_P(CleanRun, LeavesNothingBehind) {
   const size_t timers = LiveTimerCount();
   const size_t bitmaps = LiveBitmapCount();
+  const size_t keys = OpenRegistryKeyCount();
   {
     THostRun host;
     host.Run(GetParam().second + "shutdown\n");
     EXPECT_TRUE(host.Leftovers().empty()) << testing::PrintToString(host.Leftovers());
     EXPECT_FALSE(host.IDE().Failed());
   }
-  EXPECT_EQ(OpenRegistryKeyCount(), 0u);
+  EXPECT_EQ(OpenRegistryKeyCount(), keys);
   EXPECT_EQ(LiveTimerCount(), timers);
   EXPECT_EQ(LiveBitmapCount(), bitmaps);
 }
@@ -108,14 +110,15 @@ TEST(Leftovers, AWizardTheIDEStillHoldsIsNamedWithAllItKeeps) {
 TEST(Leftovers, OpenResourcesAreCountedFromTheStart) {
   THostRun host;
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, WideText(u"Software"), 0, KEY_READ, &key), ERROR_SUCCESS);
   auto* timer = new TTimer(nullptr);
   const HBITMAP kept = CreateBitmapFromImage({1, 1, 24, {0}});
   host.IDE().Editor().AboutBox().AddPluginInfo(u"Other", u"", CreateBitmapFromImage({1, 1, 24, {0}}), false,
                                                u"", u"", 0);
   host.Run("shutdown\n");
-  EXPECT_EQ(host.Leftovers(),
-            (std::vector<std::string>{"about Other", "timers 1", "registry-keys 1", "bitmaps 1"}));
+  std::vector<std::string> expected = {"about Other", "timers 1", "registry-keys 1"};
+  if (BitmapsAreCounted()) expected.push_back("bitmaps 1");
+  EXPECT_EQ(host.Leftovers(), expected);
   RegCloseKey(key);
   delete timer;
   DeleteObject(kept);

@@ -160,11 +160,16 @@ class OptionsHandler : public ::testing::Test {
   static TframeTRPNOptions& FrameOf(const TOptionsDialog& dialog) {
     return dynamic_cast<TframeTRPNOptions&>(*dialog.Frame());
   }
-  const TRegistryValue* Stored(const String& name) const {
-    const TRegistryKey* setup = hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup");
+  // The hive as the registry holds it now (on Windows the system's registry).
+  const TRegistryKey* StoredSetup() {
+    RefreshCurrentUserHive();
+    return hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup");
+  }
+  const TRegistryValue* Stored(const String& name) {
+    const TRegistryKey* setup = StoredSetup();
     return setup ? setup->FindValue(name) : nullptr;
   }
-  std::optional<String> StoredString(const String& name) const {
+  std::optional<String> StoredString(const String& name) {
     const TRegistryValue* value = Stored(name);
     if (!value) return std::nullopt;
     return String(reinterpret_cast<const char16_t*>(value->Data.data()));
@@ -245,7 +250,7 @@ TEST_F(OptionsHandler, CancelChangesNeitherTheOptionsNorTheRegistry) {
   dialog.reset();
   EXPECT_EQ(options->ChecksOptions(), DefaultChecks);
   EXPECT_EQ(options->CodeSiteTemplate(), u"CodeSite.Send('%s', %s)");
-  EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup"), nullptr);
+  EXPECT_EQ(StoredSetup(), nullptr);
   dialog = Open(page);
   EXPECT_EQ(ShownChecks(FrameOf(*dialog)), DefaultChecks);
   EXPECT_EQ(FrameOf(*dialog).edtCodeSiteMsg->Text(), u"CodeSite.Send('%s', %s)");
@@ -272,7 +277,9 @@ TEST_F(OptionsHandler, AcceptStoresAndSavesWhatThePageShows) {
     const std::u16string stored = Utf8ToString(std::to_string(c.Stored));
     std::vector<BYTE> bytes((stored.size() + 1) * 2);
     std::copy_n(reinterpret_cast<const BYTE*>(stored.c_str()), bytes.size(), bytes.begin());
+    RefreshCurrentUserHive();
     hive.CreateKey(u"Software\\Corvane\\Tracepin\\Setup").SetValue({u"Options", REG_SZ, bytes});
+    PublishCurrentUserHive();
     options = ComPtr<ITRPNPluginOptions>(new TTRPNPluginOptions());
     const ComPtr<INTAAddInOptions> page = Register();
     auto dialog = Open(page);
@@ -314,7 +321,7 @@ TEST_F(OptionsHandler, ADialogWithoutThePagesFrameReadsNoEarlierFrame) {
   delete freed;
   page->DialogClosed(true);
   EXPECT_EQ(options->CodeSiteTemplate(), u"CodeSite.Send('%s', %s)");
-  EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup"), nullptr);
+  EXPECT_EQ(StoredSetup(), nullptr);
 }
 
 TEST_F(OptionsHandler, AFrameOfAnotherClassFailsWithTheInvalidCast) {
@@ -323,13 +330,13 @@ TEST_F(OptionsHandler, AFrameOfAnotherClassFailsWithTheInvalidCast) {
   auto* other = new TFrame(&dialog);
   EXPECT_THROW(page->FrameCreated(other), EInvalidCast);
   page->DialogClosed(true);
-  EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup"), nullptr);
+  EXPECT_EQ(StoredSetup(), nullptr);
 
   // The host's dialog shows the error as the IDE does and stays usable.
   TOptionsDialog hostDialog(page, TFrame::StaticClass());
   EXPECT_EQ(log.errors, std::vector<String>{u"EInvalidCast: Invalid class typecast"});
   hostDialog.DialogClosed(true);
-  EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup"), nullptr);
+  EXPECT_EQ(StoredSetup(), nullptr);
 }
 
 size_t Occurrences(const std::string& text, const std::string& part) {

@@ -8,6 +8,8 @@
 
 namespace {
 
+// The hive is the current user's registry: on Windows copied into the real one, so what the
+// test stores is published and the hive is refreshed before the test looks into it.
 class PluginOptions : public ::testing::Test {
  protected:
   void SetUp() override { SetCurrentUserHive(&hive); }
@@ -18,10 +20,16 @@ class PluginOptions : public ::testing::Test {
   void StoreString(const String& name, const String& text) {
     std::vector<BYTE> bytes((text.size() + 1) * sizeof(char16_t));
     std::memcpy(bytes.data(), text.c_str(), bytes.size());
+    RefreshCurrentUserHive();
     hive.CreateKey(u"Software\\Corvane\\Tracepin\\Setup").SetValue({name, REG_SZ, std::move(bytes)});
+    PublishCurrentUserHive();
   }
-  std::optional<String> StoredString(const String& name) const {
-    const TRegistryKey* setup = hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup");
+  const TRegistryHive& Fresh() {
+    RefreshCurrentUserHive();
+    return hive;
+  }
+  std::optional<String> StoredString(const String& name) {
+    const TRegistryKey* setup = Fresh().FindKey(u"Software\\Corvane\\Tracepin\\Setup");
     const TRegistryValue* value = setup ? setup->FindValue(name) : nullptr;
     if (!value || value->Type != REG_SZ) return std::nullopt;
     return String(reinterpret_cast<const char16_t*>(value->Data.data()));
@@ -34,7 +42,7 @@ TEST_F(PluginOptions, FirstStartHasTheDefaultsAndLeavesAnEmptyKey) {
   ComPtr<ITRPNPluginOptions> options = Create();
   EXPECT_EQ(options->CodeSiteTemplate(), u"CodeSite.Send('%s', %s)");
   EXPECT_EQ(options->ChecksOptions().Byte(), 31);
-  const TRegistryKey* key = hive.FindKey(u"Software\\Corvane\\Tracepin");
+  const TRegistryKey* key = Fresh().FindKey(u"Software\\Corvane\\Tracepin");
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(key->FindSubKey(u"Setup"), nullptr);
   EXPECT_TRUE(key->Values().empty());
@@ -84,7 +92,7 @@ TEST_F(PluginOptions, SettersDoNotSaveAndASaveIsRestoredByTheNextStart) {
   ComPtr<ITRPNPluginOptions> options = Create();
   options->SetCodeSiteTemplate(u"Log('%s' = %s) // ü");
   options->SetChecksOptions(TTRPNChecks::FromByte(0xC5));
-  EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup"), nullptr);
+  EXPECT_EQ(Fresh().FindKey(u"Software\\Corvane\\Tracepin\\Setup"), nullptr);
   options->SaveSettings();
   options.reset();
 
@@ -94,13 +102,38 @@ TEST_F(PluginOptions, SettersDoNotSaveAndASaveIsRestoredByTheNextStart) {
 }
 
 TEST_F(PluginOptions, RegistryErrorsPassToTheCaller) {
+  const size_t openBefore = OpenRegistryKeyCount();
   SetCurrentUserHive(nullptr);
   EXPECT_THROW(TTRPNPluginOptions(), ERegistryException);
   SetCurrentUserHive(&hive);
   ComPtr<ITRPNPluginOptions> options = Create();
   SetCurrentUserHive(nullptr);
   EXPECT_THROW(options->SaveSettings(), ERegistryException);
-  EXPECT_EQ(OpenRegistryKeyCount(), 0u);
+  EXPECT_EQ(OpenRegistryKeyCount(), openBefore);
+}
+
+// The stored form as any program of the user reads it with the registry calls: on Windows
+// the system's own registry.
+TEST_F(PluginOptions, SavedSettingsAreDecimalTextInTheUsersRegistry) {
+  ComPtr<ITRPNPluginOptions> options = Create();
+  options->SetChecksOptions(TTRPNChecks::FromByte(45));
+  options->SaveSettings();
+  HKEY setup = nullptr;
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_CURRENT_USER, WideText(u"Software\\Corvane\\Tracepin\\Setup"), 0, KEY_READ, &setup),
+      ERROR_SUCCESS);
+  const auto read = [setup](const char16_t* name) -> std::pair<DWORD, String> {
+    DWORD type = REG_NONE;
+    WCHAR text[64] = {};
+    DWORD size = sizeof text - sizeof text[0];
+    if (RegQueryValueExW(setup, WideText(name), nullptr, &type, reinterpret_cast<BYTE*>(text), &size) !=
+        ERROR_SUCCESS)
+      return {REG_NONE, u"<missing>"};
+    return {type, FromWide(text)};
+  };
+  EXPECT_EQ(read(u"Options"), (std::pair<DWORD, String>{REG_SZ, u"45"}));
+  EXPECT_EQ(read(u"CodeSiteMsg"), (std::pair<DWORD, String>{REG_SZ, u"CodeSite.Send('%s', %s)"}));
+  EXPECT_EQ(RegCloseKey(setup), ERROR_SUCCESS);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "host/ProjectLoader.h"
+#include "tests/PlatformSupport.h"
 
 namespace {
 
@@ -12,7 +13,8 @@ using idehost::IDEProjectOptions;
 using idehost::LoadProject;
 using idehost::TProjectData;
 
-const fs::path kSample = fs::path(TRACEPIN_SOURCE_DIR) / "tests" / "data" / "LogDemo";
+// Absolute in the platform's own form (on Windows with its drive, as the loader gives paths).
+const fs::path kSample = fs::absolute(fs::path(TRACEPIN_SOURCE_DIR) / "tests" / "data" / "LogDemo");
 
 const Variant* FindOption(const TProjectData& project, const String& name) {
   for (const auto& option : project.Options)
@@ -150,9 +152,7 @@ TEST(ProjectLoader, BareProgramSourceHasNoOptionsAndItsUsesClauseUnits) {
 class ProjectLoaderFiles : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "hc-project-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = MakeTempFolder("hc-project");
     Write("Demo.dpr", "program Demo;\nbegin\nend.\n");
   }
   void TearDown() override { fs::remove_all(folder_); }
@@ -246,9 +246,16 @@ TEST_F(ProjectLoaderFiles, WindowsPathsResolveWhateverTheirLetterCase) {
   const fs::path file = Dproj(
       "  <ItemGroup>\n    <DCCReference Include=\"source\\MAIN FORM.pas\"/>\n  </ItemGroup>\n", "DEMO.DPR");
   const TProjectData project = LoadProject(file);
-  EXPECT_EQ(project.MainSource, folder_ / "Demo.dpr");
   ASSERT_EQ(project.Units.size(), 1u);
-  EXPECT_EQ(project.Units[0].File, folder_ / "Source" / "Main Form.pas");
+  if (Win32StandIn) {
+    EXPECT_EQ(project.MainSource, folder_ / "Demo.dpr");
+    EXPECT_EQ(project.Units[0].File, folder_ / "Source" / "Main Form.pas");
+  } else {
+    // Windows finds the files whatever the case, so the names stay as the project writes them.
+    EXPECT_TRUE(fs::equivalent(project.MainSource, folder_ / "Demo.dpr")) << project.MainSource;
+    EXPECT_TRUE(fs::equivalent(project.Units[0].File, folder_ / "Source" / "Main Form.pas"))
+        << project.Units[0].File;
+  }
 }
 
 TEST_F(ProjectLoaderFiles, PackageSourceListsItsContainsClause) {

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -10,6 +7,7 @@
 #include <thread>
 
 #include "host/RegistryFile.h"
+#include "tests/PlatformSupport.h"
 
 namespace {
 
@@ -73,11 +71,7 @@ void WriteAll(const fs::path& file, std::string_view text) {
 
 class RegistryFile : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "hc-registry-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
+  void SetUp() override { folder_ = MakeTempFolder("hc-registry"); }
   void TearDown() override { fs::remove_all(folder_); }
 
   std::vector<fs::path> FolderEntries() const {
@@ -237,17 +231,12 @@ TEST_F(RegistryFile, FailedWriteLeavesTheTargetUnchanged) {
   WriteRegistryFile(SettingsHive(u"31"), file);
   const std::string before = ReadAll(file);
 
-  // Writing beyond the file-size limit fails like a full disk, also for root.
+  if (!TFileSizeLimit::Available()) GTEST_SKIP() << "no limit on file sizes to fail a write with";
   TRegistryHive big = SettingsHive(String(4096, u'9'));
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 512;
-  setrlimit(RLIMIT_FSIZE, &small);
-  EXPECT_THROW(WriteRegistryFile(big, file), idehost::ERegistryFileError);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previousHandler);
+  {
+    const TFileSizeLimit limit(512);
+    EXPECT_THROW(WriteRegistryFile(big, file), idehost::ERegistryFileError);
+  }
 
   EXPECT_EQ(ReadAll(file), before);
   EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"registry.reg"});
@@ -271,6 +260,7 @@ TEST_F(RegistryFile, FailedReplaceRaisesAndRemovesTheTemporaryFile) {
 }
 
 TEST_F(RegistryFile, RewriteKeepsTheFilePermissions) {
+  if (!Win32StandIn) GTEST_SKIP() << "POSIX permission bits; Windows files have access lists";
   const fs::path file = folder_ / "registry.reg";
   WriteRegistryFile(SettingsHive(), file);
   EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
@@ -299,7 +289,8 @@ TEST_F(RegistryFile, ConcurrentWritersNeverLeaveAHalfWrittenFile) {
   for (int i = 0; i < 200; ++i) {
     TRegistryHive read;
     const auto result = ReadRegistryFile(file, read);
-    ASSERT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
+    // No ASSERT here: returning would leave the writers running.
+    EXPECT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
     EXPECT_TRUE(SameHive(read, first) || SameHive(read, second));
   }
   a.join();
@@ -309,15 +300,13 @@ TEST_F(RegistryFile, ConcurrentWritersNeverLeaveAHalfWrittenFile) {
 }
 
 TEST(RegistryFileLocation, FollowsXdgConfigHomeElseHome) {
+  if (!Win32StandIn) GTEST_SKIP() << "the XDG folders are not Windows'";
   const auto saved = [](const char* name) -> std::optional<std::string> {
     const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
   };
   const auto restore = [](const char* name, const std::optional<std::string>& value) {
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
+    SetEnvironment(name, value);
   };
   const auto xdg = saved("XDG_CONFIG_HOME");
   const auto home = saved("HOME");
@@ -330,13 +319,20 @@ TEST(RegistryFileLocation, FollowsXdgConfigHomeElseHome) {
       {"", "/home/dev/.config/idehost/registry.reg"},
       {"relative/config", "/home/dev/.config/idehost/registry.reg"},
   };
-  setenv("HOME", "/home/dev", 1);
+  SetEnvironment("HOME", "/home/dev");
   for (const auto& c : cases) {
     restore("XDG_CONFIG_HOME", c.Xdg ? std::optional<std::string>(c.Xdg) : std::nullopt);
     EXPECT_EQ(idehost::DefaultRegistryFile(), fs::path(c.Expected)) << (c.Xdg ? c.Xdg : "(unset)");
   }
   restore("XDG_CONFIG_HOME", xdg);
   restore("HOME", home);
+}
+
+TEST(RegistryFileLocation, IsInTheRoamingApplicationDataOnWindows) {
+  if (Win32StandIn) GTEST_SKIP() << "Windows' folder of application data";
+  const char* appData = std::getenv("APPDATA");
+  ASSERT_NE(appData, nullptr);
+  EXPECT_EQ(idehost::DefaultRegistryFile(), fs::path(appData) / "idehost" / "registry.reg");
 }
 
 }  // namespace

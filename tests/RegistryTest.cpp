@@ -7,7 +7,9 @@
 
 namespace {
 
-// A fresh hive as the current user's, removed again after the test.
+// A fresh hive as the current user's, removed again after the test. On Windows the calls are
+// the system's, on the hive copied into the registry: what the test stores is published, and
+// the hive is refreshed before the test looks into it.
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override { SetCurrentUserHive(&hive); }
@@ -21,9 +23,17 @@ class Registry : public ::testing::Test {
     std::memcpy(bytes.data(), text.c_str(), bytes.size());
     return bytes;
   }
-  void Store(const String& path, TRegistryValue value) { hive.CreateKey(path).SetValue(std::move(value)); }
-  const TRegistryValue* Stored(const String& path, const String& name) const {
-    const TRegistryKey* key = hive.FindKey(path);
+  void Store(const String& path, TRegistryValue value) {
+    RefreshCurrentUserHive();
+    hive.CreateKey(path).SetValue(std::move(value));
+    PublishCurrentUserHive();
+  }
+  const TRegistryHive& Fresh() {
+    RefreshCurrentUserHive();
+    return hive;
+  }
+  const TRegistryValue* Stored(const String& path, const String& name) {
+    const TRegistryKey* key = Fresh().FindKey(path);
     return key ? key->FindValue(name) : nullptr;
   }
 
@@ -34,29 +44,29 @@ class Registry : public ::testing::Test {
 TEST_F(Registry, KeyAndValueNamesIgnoreCaseAndKeepIt) {
   HKEY key = nullptr;
   DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Corvane\\", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &key, &disposition),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, WideText(u"Software\\Corvane\\"), 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition),
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, 1u);  // created
   const BYTE one[] = {1, 0, 0, 0};
-  EXPECT_EQ(RegSetValueExW(key, u"Options", 0, REG_DWORD, one, 4), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(key, WideText(u"Options"), 0, REG_DWORD, one, 4), ERROR_SUCCESS);
   const BYTE two[] = {2, 0, 0, 0};
-  EXPECT_EQ(RegSetValueExW(key, u"OPTIONS", 0, REG_DWORD, two, 4), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(key, WideText(u"OPTIONS"), 0, REG_DWORD, two, 4), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\corvane", 0, nullptr, 0, KEY_READ, nullptr, &key,
-                            &disposition),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, WideText(u"SOFTWARE\\corvane"), 0, nullptr, 0, KEY_READ,
+                            nullptr, &key, &disposition),
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, 2u);  // opened
   DWORD type = 0;
   BYTE data[4] = {};
   DWORD size = sizeof data;
-  EXPECT_EQ(RegQueryValueExW(key, u"options", nullptr, &type, data, &size), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(key, WideText(u"options"), nullptr, &type, data, &size), ERROR_SUCCESS);
   EXPECT_EQ(type, REG_DWORD);
   EXPECT_EQ(data[0], 2);
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
-  ASSERT_EQ(hive.Root().SubKeys().size(), 1u);
+  ASSERT_EQ(Fresh().Root().SubKeys().size(), 1u);
   EXPECT_EQ(hive.Root().SubKeys()[0]->Name(), u"Software");
   ASSERT_NE(Stored(u"software\\CORVANE", u"Options"), nullptr);
   EXPECT_EQ(Stored(u"software\\CORVANE", u"Options")->Name, u"Options");
@@ -65,38 +75,42 @@ TEST_F(Registry, KeyAndValueNamesIgnoreCaseAndKeepIt) {
 TEST_F(Registry, QueryReportsSizesAndMissingValues) {
   Store(u"Software\\Tool", {u"Name", REG_SZ, Utf16Bytes(u"abc")});
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Tool", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, WideText(u"Software\\Tool"), 0, KEY_READ, &key), ERROR_SUCCESS);
   DWORD size = 0;
-  EXPECT_EQ(RegQueryValueExW(key, u"Name", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(key, WideText(u"Name"), nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
   EXPECT_EQ(size, 8u);
   BYTE small[4];
   size = sizeof small;
-  EXPECT_EQ(RegQueryValueExW(key, u"Name", nullptr, nullptr, small, &size), ERROR_MORE_DATA);
+  EXPECT_EQ(RegQueryValueExW(key, WideText(u"Name"), nullptr, nullptr, small, &size), ERROR_MORE_DATA);
   EXPECT_EQ(size, 8u);
-  EXPECT_EQ(RegQueryValueExW(key, u"Other", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(RegSetValueExW(key, u"Name", 0, REG_SZ, small, 2), ERROR_ACCESS_DENIED);  // opened for reading
+  EXPECT_EQ(RegQueryValueExW(key, WideText(u"Other"), nullptr, nullptr, nullptr, &size),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegSetValueExW(key, WideText(u"Name"), 0, REG_SZ, small, 2),
+            ERROR_ACCESS_DENIED);  // opened for reading
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
   HKEY missing = nullptr;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Nothing", 0, KEY_READ, &missing),
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, WideText(u"Software\\Nothing"), 0, KEY_READ, &missing),
             ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(hive.FindKey(u"Software\\Nothing"), nullptr);
+  EXPECT_EQ(Fresh().FindKey(u"Software\\Nothing"), nullptr);
 }
 
 TEST_F(Registry, HandlesFailWithoutTheirHive) {
+  if (!Win32StandIn) GTEST_SKIP() << "the stand-in's handles of a replaced hive; Windows keys stay open";
   HKEY key = nullptr;
-  ASSERT_EQ(
-      RegCreateKeyExW(HKEY_CURRENT_USER, u"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-      ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, WideText(u"Software"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
   TRegistryHive other;
   SetCurrentUserHive(&other);
-  EXPECT_EQ(RegSetValueExW(key, u"x", 0, REG_NONE, nullptr, 0), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegSetValueExW(key, WideText(u"x"), 0, REG_NONE, nullptr, 0), ERROR_INVALID_HANDLE);
   SetCurrentUserHive(nullptr);
   HKEY none = nullptr;
-  EXPECT_EQ(
-      RegCreateKeyExW(HKEY_CURRENT_USER, u"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &none, nullptr),
-      ERROR_INVALID_HANDLE);
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &none), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, WideText(u"Software"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &none, nullptr),
+            ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, WideText(u"Software"), 0, KEY_READ, &none),
+            ERROR_INVALID_HANDLE);
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);  // a stale handle can still be closed, once
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 }
@@ -108,7 +122,7 @@ TEST_F(Registry, IniFileCreatesItsKeyAndGivesDefaultsForWhatIsMissing) {
     EXPECT_EQ(iniFile.ReadInteger(u"Setup", u"Options", 31), 31);
     EXPECT_EQ(OpenRegistryKeyCount(), openBefore + 1);
   }
-  const TRegistryKey* key = hive.FindKey(u"Software\\Corvane\\Tracepin");
+  const TRegistryKey* key = Fresh().FindKey(u"Software\\Corvane\\Tracepin");
   ASSERT_NE(key, nullptr);
   EXPECT_TRUE(key->SubKeys().empty());
   EXPECT_TRUE(key->Values().empty());

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/TempFiles.h"
-
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -13,7 +9,9 @@
 #include "platform/win32/ModuleFile.h"
 #include "platform/win32/ResourceFile.h"
 #include "platform/win32/SysInit.h"
+#include "tests/PlatformSupport.h"
 #include "tests/ResourceImageWriters.h"
+#include "tests/TempFiles.h"
 
 using namespace test_images;
 
@@ -26,7 +24,7 @@ std::optional<std::vector<BYTE>> ResourceSectionOf(const std::string& path) {
 String LoadString(UINT id) {
   WCHAR buffer[64];
   const int length = LoadStringW(HInstance(), id, buffer, 64);
-  return String(buffer, static_cast<size_t>(length));
+  return FromWide(buffer, static_cast<size_t>(length));
 }
 
 struct BitmapCase {
@@ -34,22 +32,32 @@ struct BitmapCase {
   LONG Size;
   bool RedCross;
 };
-void PrintTo(const BitmapCase& Case, std::ostream* Out) { *Out << StringToUtf8(Case.Name); }
+void PrintTo(const BitmapCase& Case, std::ostream* Out) {
+  *Out << StringToUtf8(Case.Name);
+}
 
 class ResourcesBitmap : public testing::TestWithParam<BitmapCase> {};
 
 TEST_P(ResourcesBitmap, LoadsAsA24BitPictureOnLime) {
   const BitmapCase& c = GetParam();
+  const bool counted = BitmapsAreCounted();
   const size_t before = LiveBitmapCount();
-  const HBITMAP bitmap = LoadBitmapW(HInstance(), c.Name);
+  const HBITMAP bitmap = LoadBitmapW(HInstance(), WideText(c.Name));
   ASSERT_NE(bitmap, nullptr);
-  EXPECT_EQ(LiveBitmapCount(), before + 1);
+  if (counted) {
+    EXPECT_EQ(LiveBitmapCount(), before + 1);
+  }
 
   BITMAP info{};
   ASSERT_EQ(GetObjectW(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
   EXPECT_EQ(info.bmWidth, c.Size);
   EXPECT_EQ(info.bmHeight, c.Size);
-  EXPECT_EQ(info.bmBitsPixel, 24);
+  // Windows makes a bitmap of the display's depth from the resource's 24 bits.
+  if (Win32StandIn) {
+    EXPECT_EQ(info.bmBitsPixel, 24);
+  } else {
+    EXPECT_GE(info.bmBitsPixel, 24);
+  }
   EXPECT_EQ(info.bmPlanes, 1);
 
   const std::optional<TGdiImage> image = GetBitmapImage(bitmap);
@@ -92,30 +100,30 @@ TEST(Resources, BitmapIntoTBitmap) {
 
 TEST(Resources, MissingBitmapGivesNullAndNoObject) {
   const size_t before = LiveBitmapCount();
-  EXPECT_EQ(LoadBitmapW(HInstance(), u"NoSuchBitmap"), nullptr);
+  EXPECT_EQ(LoadBitmapW(HInstance(), WideText(u"NoSuchBitmap")), nullptr);
   // A resource of another kind is no bitmap either.
-  EXPECT_EQ(LoadBitmapW(HInstance(), u"TFRAMETRPNOPTIONS"), nullptr);
+  EXPECT_EQ(LoadBitmapW(HInstance(), WideText(u"TFRAMETRPNOPTIONS")), nullptr);
   EXPECT_EQ(LiveBitmapCount(), before);
 }
 
 TEST(Resources, FindsByOrdinalByNameAndIgnoresLetterCase) {
-  for (LPCWSTR name : {u"TFRAMETRPNOPTIONS", u"tFrameTrpnOptions"}) {
-    const HRSRC info = FindResourceW(HInstance(), name, RT_RCDATA);
+  for (const char16_t* name : {u"TFRAMETRPNOPTIONS", u"tFrameTrpnOptions"}) {
+    const HRSRC info = FindResourceW(HInstance(), WideText(name), RT_RCDATA);
     ASSERT_NE(info, nullptr);
     const auto* text = static_cast<const char*>(LockResource(LoadResource(HInstance(), info)));
     const std::string form(text, SizeofResource(HInstance(), info));
     EXPECT_EQ(form.rfind("object frameTRPNOptions: TframeTRPNOptions\n", 0), 0u);
   }
   EXPECT_NE(FindResourceW(HInstance(), MAKEINTRESOURCEW(1), RT_VERSION), nullptr);
-  EXPECT_NE(FindResourceW(HInstance(), u"#1", RT_VERSION), nullptr);
+  EXPECT_NE(FindResourceW(HInstance(), WideText(u"#1"), RT_VERSION), nullptr);
   EXPECT_EQ(FindResourceW(HInstance(), MAKEINTRESOURCEW(2), RT_VERSION), nullptr);
-  EXPECT_EQ(FindResourceW(HInstance(), u"TFRAMETRPNOPTIONS", RT_BITMAP), nullptr);
+  EXPECT_EQ(FindResourceW(HInstance(), WideText(u"TFRAMETRPNOPTIONS"), RT_BITMAP), nullptr);
   EXPECT_EQ(LoadResource(HInstance(), nullptr), nullptr);
   EXPECT_EQ(SizeofResource(HInstance(), nullptr), 0u);
 }
 
 TEST(Resources, FormResourceHoldsTheFrameLayoutInOrder) {
-  const HRSRC info = FindResourceW(HInstance(), u"TFRAMETRPNOPTIONS", RT_RCDATA);
+  const HRSRC info = FindResourceW(HInstance(), WideText(u"TFRAMETRPNOPTIONS"), RT_RCDATA);
   ASSERT_NE(info, nullptr);
   const std::string form(static_cast<const char*>(LockResource(LoadResource(HInstance(), info))),
                          SizeofResource(HInstance(), info));
@@ -131,6 +139,7 @@ TEST(Resources, FormResourceHoldsTheFrameLayoutInOrder) {
 }
 
 TEST(Resources, CarriesEachKindInItsLanguage) {
+  if (!Win32StandIn) GTEST_SKIP() << "reads the resource section of the stand-in's ELF file";
   const std::optional<std::vector<BYTE>> section = ResourceSectionOf(TRACEPIN_PLUGIN_PATH);
   ASSERT_TRUE(section);
   const TResourceFile resources(std::move(*section));
@@ -138,11 +147,11 @@ TEST(Resources, CarriesEachKindInItsLanguage) {
     LPCWSTR Type;
     LPCWSTR Name;
     WORD Language;
-  } expected[] = {{RT_BITMAP, u"TRPNMenuBitMap16x16", 0x0809},
-                  {RT_BITMAP, u"TRPNSplashScreenBitMap24x24", 0x0809},
-                  {RT_BITMAP, u"TRPNSplashScreenBitMap48x48", 0x0809},
+  } expected[] = {{RT_BITMAP, WideText(u"TRPNMenuBitMap16x16"), 0x0809},
+                  {RT_BITMAP, WideText(u"TRPNSplashScreenBitMap24x24"), 0x0809},
+                  {RT_BITMAP, WideText(u"TRPNSplashScreenBitMap48x48"), 0x0809},
                   {RT_STRING, MAKEINTRESOURCEW(65520 / 16 + 1), 0x0000},
-                  {RT_RCDATA, u"TFRAMETRPNOPTIONS", 0x0000},
+                  {RT_RCDATA, WideText(u"TFRAMETRPNOPTIONS"), 0x0000},
                   {RT_VERSION, MAKEINTRESOURCEW(1), 0x0409}};
   for (const auto& e : expected) {
     const TResourceEntry* entry = resources.Find(e.Type, e.Name);
@@ -163,43 +172,53 @@ TEST(Resources, StringTableEntries) {
 TEST(Resources, LoadStringBufferSizes) {
   WCHAR buffer[8] = {u'x', u'x', u'x', u'x', u'x', u'x', u'x', u'x'};
   EXPECT_EQ(LoadStringW(HInstance(), 65521, buffer, 5), 4);
-  EXPECT_EQ(String(buffer), u"Trac");
+  EXPECT_EQ(FromWide(buffer), u"Trac");
   EXPECT_EQ(LoadStringW(HInstance(), 65521, buffer, 1), 0);
-  EXPECT_EQ(buffer[0], 0);
+  // The stand-in empties a buffer of one character; Wine leaves it as it was.
+  if (Win32StandIn) {
+    EXPECT_EQ(buffer[0], 0);
+  }
   EXPECT_EQ(LoadStringW(HInstance(), 65521, nullptr, 5), 0);
 
   // No room at all asks for a read-only pointer to the unterminated text.
   LPCWSTR text = nullptr;
   EXPECT_EQ(LoadStringW(HInstance(), 65520, reinterpret_cast<LPWSTR>(&text), 0), 27);
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(String(text, 27), u" abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(FromWide(text, 27), u" abcdefghijklmnopqrstuvwxyz");
   EXPECT_EQ(LoadStringW(HInstance(), 99, reinterpret_cast<LPWSTR>(&text), 0), 0);
-  EXPECT_EQ(text, nullptr);
+  // For a missing string the stand-in clears the pointer; Wine leaves it as it was.
+  if (Win32StandIn) {
+    EXPECT_EQ(text, nullptr);
+  }
 }
 
 TEST(Resources, ModuleFileNameOfExecutableAndLibrary) {
-  char exe[PATH_MAX];
-  const ssize_t exeLength = readlink("/proc/self/exe", exe, sizeof exe);
-  ASSERT_GT(exeLength, 0);
-  const String exePath = Utf8ToString(std::string(exe, static_cast<size_t>(exeLength)));
-
-  WCHAR name[MAX_PATH];
+  namespace fs = std::filesystem;
+  const fs::path platformFile(TRACEPIN_PLATFORM_PATH);
+  const fs::path exeFile =
+      platformFile.parent_path() / ("tracepin_tests" + std::string(TRACEPIN_EXECUTABLE_SUFFIX));
+  const auto fileOf = [](HMODULE module) -> std::optional<fs::path> {
+    WCHAR name[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(module, name, MAX_PATH);
+    if (length == 0 || length != FromWide(name).size()) return std::nullopt;
+    return fs::path(FromWide(name, length));
+  };
   for (HMODULE module : {HInstance(), static_cast<HMODULE>(nullptr)}) {
-    EXPECT_EQ(GetModuleFileNameW(module, name, MAX_PATH), exePath.size());
-    EXPECT_EQ(String(name), exePath);
+    const std::optional<fs::path> file = fileOf(module);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->is_absolute()) << file->string();
+    EXPECT_TRUE(fs::equivalent(*file, exeFile)) << file->string();
   }
 
   // The platform library, beside the plug-in, carries no resources of its own.
-  const HMODULE platform = ModuleFromAddress(reinterpret_cast<const void*>(&GetModuleFileNameW));
+  // TObject's class information is a static of the platform, wherever the test reads it.
+  const HMODULE platform = ModuleFromAddress(TObject::StaticClass());
   ASSERT_NE(platform, HInstance());
-  const std::string platformPath =
-      std::filesystem::path(TRACEPIN_PLUGIN_PATH).parent_path().string() + "/libideplatform.so";
-  char resolved[PATH_MAX];
-  ASSERT_NE(realpath(platformPath.c_str(), resolved), nullptr);
-  EXPECT_EQ(GetModuleFileNameW(platform, name, MAX_PATH), strlen(resolved));
-  EXPECT_EQ(StringToUtf8(name), resolved);
-  EXPECT_EQ(FindResourceW(platform, u"TRPNMenuBitMap16x16", RT_BITMAP), nullptr);
-  EXPECT_NE(FindResourceW(HInstance(), u"TRPNMenuBitMap16x16", RT_BITMAP), nullptr);
+  const std::optional<fs::path> file = fileOf(platform);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(fs::equivalent(*file, platformFile)) << file->string();
+  EXPECT_EQ(FindResourceW(platform, WideText(u"TRPNMenuBitMap16x16"), RT_BITMAP), nullptr);
+  EXPECT_NE(FindResourceW(HInstance(), WideText(u"TRPNMenuBitMap16x16"), RT_BITMAP), nullptr);
 }
 
 TEST(Resources, ModuleFileNameTruncatesAsWin32) {
@@ -215,7 +234,11 @@ TEST(Resources, ModuleFileNameTruncatesAsWin32) {
     WCHAR name[MAX_PATH];
     std::fill(std::begin(name), std::end(name), u'#');
     EXPECT_EQ(GetModuleFileNameW(HInstance(), name, c.Size), c.Result) << c.Size;
-    EXPECT_EQ(String(name), String(full, c.Kept)) << c.Size;
+    EXPECT_EQ(FromWide(name, c.Kept), FromWide(full, c.Kept)) << c.Size;
+    // The stand-in ends a cut name, as Windows has since Vista; Wine leaves it unended.
+    if (Win32StandIn) {
+      EXPECT_EQ(name[c.Kept], 0) << c.Size;
+    }
   }
   EXPECT_EQ(GetModuleFileNameW(HInstance(), full, 0), 0u);
   // An address inside a module is no module handle.
@@ -238,14 +261,14 @@ Bytes SampleRes(size_t* secondRecord = nullptr) {
 TEST(ResourcesFile, ReadsRecordsOfOrdinalsAndNames) {
   const TResourceFile file(SampleRes());
   ASSERT_EQ(file.Entries().size(), 2u);
-  const TResourceEntry* first = file.Find(RT_RCDATA, u"first");
+  const TResourceEntry* first = file.Find(RT_RCDATA, WideText(u"first"));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->LanguageId, 0x0409);
   EXPECT_EQ(Bytes(first->Data.begin(), first->Data.end()), (Bytes{1, 2, 3}));
-  const TResourceEntry* second = file.Find(u"Custom", MAKEINTRESOURCEW(7));
+  const TResourceEntry* second = file.Find(WideText(u"Custom"), MAKEINTRESOURCEW(7));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Data.size(), 40u);
-  EXPECT_EQ(file.Find(u"CUSTOM", u"#8"), nullptr);
+  EXPECT_EQ(file.Find(WideText(u"CUSTOM"), WideText(u"#8")), nullptr);
 }
 
 TEST(ResourcesFile, DamagedRecordsGiveNoResources) {

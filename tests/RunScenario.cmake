@@ -3,9 +3,23 @@
 # separate idehost processes sharing one registry hive (a restart of the IDE). A script's
 # first line may hold "#args: ..." with more idehost arguments, and "#exit: N" the exit
 # status expected (default 0). Variables: IDEHOST, PLUGIN, SOURCE_DIR, WORK_DIR, SCENARIO, and
-# SCRIPT_DIR where the scripts are when not in tests/scenarios (the demo's are in examples).
+# SCRIPT_DIR where the scripts are when not in tests/scenarios (the demo's are in examples);
+# EMULATOR runs idehost where the build is for another system (Wine), PLATFORM is "windows"
+# or "posix", and SKIP, when set, is why the scenario cannot play on this platform.
+#
+# What the platform itself decides may differ from the Linux transcript, and only that:
+# - Windows ends lines with CR LF: the CRs are dropped before comparing.
+# - Windows separates the folders of a path with backslashes: in the paths below the source
+#   folder (tests\..., examples\...) they are read as slashes.
+# - NAME.expected-windows, when there is one, is the transcript on Windows: shell-errors, whose
+#   plug-in that cannot be loaded is reported with the system loader's own reason (in Wine's
+#   words: "Module not found.").
 cmake_minimum_required(VERSION 3.25)
 
+if(SKIP)
+  message("skipped: ${SKIP}")
+  return()
+endif()
 if(NOT SCRIPT_DIR)
   set(SCRIPT_DIR ${SOURCE_DIR}/tests/scenarios)
 endif()
@@ -29,9 +43,10 @@ foreach(script IN LISTS scripts)
   endforeach()
   file(RELATIVE_PATH relative ${SOURCE_DIR} ${script})
   execute_process(
-    COMMAND ${IDEHOST} --expert ${PLUGIN} --registry ${registry} ${extra} ${relative}
+    COMMAND ${EMULATOR} ${IDEHOST} --expert ${PLUGIN} --registry ${registry} ${extra} ${relative}
     WORKING_DIRECTORY ${SOURCE_DIR}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  string(REPLACE "\r\n" "\n" out "${out}")
   string(APPEND transcript "${out}")
   if(NOT status EQUAL expected_exit)
     message(FATAL_ERROR "${relative}: exit status ${status}, expected ${expected_exit}\n${out}\n${err}")
@@ -41,9 +56,22 @@ foreach(script IN LISTS scripts)
   endif()
 endforeach()
 
+if(PLATFORM STREQUAL "windows")
+  # Each pass turns the first backslash left in each such path into a slash.
+  set(previous "")
+  while(NOT transcript STREQUAL previous)
+    set(previous "${transcript}")
+    string(REGEX REPLACE "((^|[ \n=:\"])(tests|examples)(/[^ \n\t:\"\\\\]+)*)\\\\" "\\1/" transcript
+      "${transcript}")
+  endwhile()
+endif()
+
 set(actual_file ${WORK_DIR}/${SCENARIO}.actual)
 file(WRITE ${actual_file} "${transcript}")
 set(expected_file ${SOURCE_DIR}/tests/scenarios/${SCENARIO}.expected)
+if(EXISTS ${expected_file}-${PLATFORM})
+  set(expected_file ${expected_file}-${PLATFORM})
+endif()
 execute_process(COMMAND diff -u ${expected_file} ${actual_file} OUTPUT_VARIABLE difference RESULT_VARIABLE differs)
 if(differs)
   message(FATAL_ERROR "transcript of ${SCENARIO} differs from the expected one:\n${difference}")

@@ -15,12 +15,13 @@ namespace {
 
 class TextAccess : public ::testing::Test {
  protected:
-  void TearDown() override { SetSystemCodePage(CP_WINDOWS_1252); }
+  void TearDown() override { SetSystemCodePage(inForce_); }
 
   ComPtr<TEditBuffer> Open(std::string text) { return host.OpenText(u"C:\\Src\\Unit1.pas", std::move(text)); }
   static ComPtr<IOTASourceEditor> AsSourceEditor(const ComPtr<TEditBuffer>& buffer) { return buffer; }
 
   TEditorHost host;
+  const UINT inForce_ = GetACP();
 };
 
 struct TIdentifierCase {
@@ -89,7 +90,10 @@ TEST_F(TextAccess, BufferIsReadInBlocksUntilOneComesShort) {
   }
 }
 
+// On Windows only the system's ANSI code page can be in force: ctest runs this test once more
+// under Wine with the Japanese one (ansi-code-page-932).
 TEST_F(TextAccess, DoubleByteCharacterAcrossABlockBoundaryIsReadWhole) {
+  if (!Win32StandIn && GetACP() != 932) GTEST_SKIP() << "needs the ANSI code page 932; it is " << GetACP();
   SetSystemCodePage(932);
   // "日" (0x93 0xFA) starts at byte 1023, the last of the first block.
   const std::string text = std::string(1023, 'a') + "\x93\xFA" + "b";

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "tests/TempFiles.h"
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/win32/Windows.h"
 #include "tests/ResourceImageWriters.h"
+#include "tests/TempFiles.h"
 
 using namespace test_images;
 
@@ -18,11 +17,11 @@ const String PluginPath = Utf8ToString(TRACEPIN_PLUGIN_PATH);
 // The whole version block of a file; empty when it has none.
 std::vector<BYTE> VersionBlockOf(const String& path) {
   DWORD handle = 1;
-  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+  const DWORD size = GetFileVersionInfoSizeW(WideText(path.c_str()), &handle);
   EXPECT_EQ(handle, 0u);
   std::vector<BYTE> block(size);
   if (size) {
-    EXPECT_EQ(GetFileVersionInfoW(path.c_str(), handle, size, block.data()), TRUE);
+    EXPECT_EQ(GetFileVersionInfoW(WideText(path.c_str()), handle, size, block.data()), TRUE);
   }
   return block;
 }
@@ -30,21 +29,24 @@ std::vector<BYTE> VersionBlockOf(const String& path) {
 String QueryText(const std::vector<BYTE>& block, const String& path) {
   void* value = nullptr;
   UINT length = 0;
-  if (!VerQueryValueW(block.data(), path.c_str(), &value, &length)) return u"<none>";
-  return String(static_cast<const char16_t*>(value));
+  if (!VerQueryValueW(block.data(), WideText(path.c_str()), &value, &length)) return u"<none>";
+  return FromWide(static_cast<const WCHAR*>(value));
 }
 
 const VS_FIXEDFILEINFO* QueryFixed(const std::vector<BYTE>& block) {
   void* value = nullptr;
   UINT length = 0;
-  if (!VerQueryValueW(block.data(), u"\\", &value, &length)) return nullptr;
+  if (!VerQueryValueW(block.data(), WideText(u"\\"), &value, &length)) return nullptr;
   EXPECT_EQ(length, sizeof(VS_FIXEDFILEINFO));
   return static_cast<const VS_FIXEDFILEINFO*>(value);
 }
 
-// A temporary ELF file carrying a .res with just this version block.
+// A temporary ELF file carrying a .res with just this version block: the stand-in's form.
 class VersionInfoFile : public testing::Test {
  protected:
+  void SetUp() override {
+    if (!Win32StandIn) GTEST_SKIP() << "Windows reads version information from PE files, not ELF ones";
+  }
   String Write(const Bytes& versionBlock) {
     Bytes res = ResFile();
     PutResource(res, Id{16, {}}, Id{1, {}}, 0x0409, versionBlock);
@@ -93,7 +95,7 @@ TEST(VersionInfo, PluginLibraryStrings) {
 
   void* value = nullptr;
   UINT length = 0;
-  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length));
+  ASSERT_TRUE(VerQueryValueW(block.data(), WideText(u"\\VarFileInfo\\Translation"), &value, &length));
   ASSERT_EQ(length, 4u);
   const auto* translation = static_cast<const WORD*>(value);
   EXPECT_EQ(translation[0], 0x0409);
@@ -101,14 +103,15 @@ TEST(VersionInfo, PluginLibraryStrings) {
 }
 
 TEST(VersionInfo, FilesWithoutVersionGiveZero) {
-  const std::string bin = std::filesystem::path(TRACEPIN_PLUGIN_PATH).parent_path();
+  const std::string bin = std::filesystem::path(TRACEPIN_PLUGIN_PATH).parent_path().string();
   const std::string textFile = UniqueTempPath("version_info_plain.txt");
   WriteFile(textFile, Bytes{'n', 'o', 'n', 'e'});
-  for (const std::string& path : {bin + "/idehost", textFile, bin + "/no-such-file", bin}) {
+  for (const std::string& path :
+       {bin + "/idehost" + TRACEPIN_EXECUTABLE_SUFFIX, textFile, bin + "/no-such-file", bin}) {
     const String name = Utf8ToString(path);
-    EXPECT_EQ(GetFileVersionInfoSizeW(name.c_str(), nullptr), 0u) << path;
+    EXPECT_EQ(GetFileVersionInfoSizeW(WideText(name.c_str()), nullptr), 0u) << path;
     BYTE block[64];
-    EXPECT_EQ(GetFileVersionInfoW(name.c_str(), 0, sizeof block, block), FALSE) << path;
+    EXPECT_EQ(GetFileVersionInfoW(WideText(name.c_str()), 0, sizeof block, block), FALSE) << path;
   }
   std::filesystem::remove(textFile);
   EXPECT_EQ(GetFileVersionInfoSizeW(nullptr, nullptr), 0u);
@@ -126,9 +129,9 @@ TEST_F(VersionInfoFile, ShowsTheVersionItCarries) {
 
 TEST_F(VersionInfoFile, CopiesNoMoreThanAsked) {
   const String path = Write(VersionBlock(FixedFileInfo(2, 3, 4, 5), u"Other"));
-  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
+  const DWORD size = GetFileVersionInfoSizeW(WideText(path.c_str()), nullptr);
   std::vector<BYTE> block(size + 8, 0xEE);
-  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, 6, block.data()));
+  ASSERT_TRUE(GetFileVersionInfoW(WideText(path.c_str()), 0, 6, block.data()));
   EXPECT_EQ(block[6], 0xEE);
 }
 
@@ -154,7 +157,7 @@ TEST_F(VersionInfoFile, MalformedBlocksGiveNoFixedInfo) {
   // A root longer than the resource that carries it: no version information at all.
   Bytes longRoot = VersionBlock(FixedFileInfo(1, 2, 3, 4), u"X");
   PutAt(longRoot, 0, longRoot.size() + 4, 2);
-  EXPECT_EQ(GetFileVersionInfoSizeW(Write(longRoot).c_str(), nullptr), 0u);
+  EXPECT_EQ(GetFileVersionInfoSizeW(WideText(Write(longRoot).c_str()), nullptr), 0u);
   // A child whose length runs past its parent.
   Bytes child = VersionBlock(FixedFileInfo(1, 2, 3, 4), u"X");
   PutAt(child, 92, 0xFFF0, 2);

@@ -1,13 +1,11 @@
 #include "platform/rtl/CodePages.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
-#include <cstring>
 #include <string>
+
+#include "platform/win32/CodePageConverter.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,32 +29,6 @@ constexpr std::array<char16_t, 256> MakeWindows1252Table() {
   return table;
 }
 constexpr std::array<char16_t, 256> Windows1252 = MakeWindows1252Table();
-
-UINT systemCodePage = CP_WINDOWS_1252;
-
-constexpr const char* NativeUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-
-// Code pages whose iconv name is not "CP" and the number.
-struct TIconvName {
-  UINT CodePage;
-  const char* Name;
-};
-constexpr TIconvName IconvNames[] = {
-    {65001, "UTF-8"},  {20127, "ASCII"},  {20866, "KOI8-R"},  {21866, "KOI8-U"},    {20932, "EUC-JP"},
-    {51932, "EUC-JP"}, {51949, "EUC-KR"}, {54936, "GB18030"}, {10000, "MACINTOSH"},
-};
-
-std::string IconvName(UINT codePage) {
-  for (const TIconvName& known : IconvNames)
-    if (known.CodePage == codePage) return known.Name;
-  if (codePage >= 28591 && codePage <= 28605) return "ISO-8859-" + std::to_string(codePage - 28590);
-  return "CP" + std::to_string(codePage);
-}
-
-iconv_t OpenConverter(const std::string& to, const std::string& from) {
-  return iconv_open(to.c_str(), from.c_str());
-}
-const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
 
 [[noreturn]] void RaiseUnsupported(UINT codePage) {
   throw EConvertError(u"Code page " + Utf8ToString(std::to_string(codePage)) + u" is not supported");
@@ -117,7 +89,7 @@ void WidenAscii(std::string_view ascii, String& out) {
   Decode1252Fast(ascii, out.data() + start);
 }
 
-// Code pages whose iconv converters keep no state and whose characters of more than one byte
+// Code pages whose converters keep no state and whose characters of more than one byte
 // start at 0x80 or above: after two bytes below 0x80 in a row a character always starts, so
 // runs of ASCII can be widened without the converter.
 constexpr UINT AsciiRunCodePages[] = {932, 936, 949, 950, 20932, 51932, 51949, 54936, 65001};
@@ -138,79 +110,10 @@ char Encode1252(char16_t c) {
   return '?';
 }
 
-// The end of a string that iconv writes into as bytes, grown on demand.
-template <class Text>
-class TIconvOutput {
- public:
-  using Unit = typename Text::value_type;
-  TIconvOutput(Text& text, size_t expectedUnits) : text_(text), start_(text.size()) { Grow(expectedUnits); }
-
-  char** Next() { return &next_; }
-  size_t* Left() { return &left_; }
-  void Grow(size_t units) {
-    const size_t written = Written();
-    text_.resize(text_.size() + units);
-    next_ = Base() + written;
-    left_ = Capacity() - written;
-  }
-  void Put(Unit unit) {
-    if (left_ < sizeof unit) Grow(8);
-    std::memcpy(next_, &unit, sizeof unit);
-    next_ += sizeof unit;
-    left_ -= sizeof unit;
-  }
-  void Close() { text_.resize(start_ + Written() / sizeof(Unit)); }
-
- private:
-  char* Base() { return reinterpret_cast<char*>(text_.data() + start_); }
-  size_t Capacity() const { return (text_.size() - start_) * sizeof(Unit); }
-  size_t Written() const { return Capacity() - left_; }
-
-  Text& text_;
-  size_t start_;
-  char* next_ = nullptr;
-  size_t left_ = 0;
-};
-
-// Converts as much of the input as forms whole characters; gives the count of bytes left
-// over because the last character is incomplete. Bad bytes become Replacement, one each.
-template <class Text>
-size_t Convert(iconv_t converter, std::string_view input, TIconvOutput<Text>& output,
-               typename Text::value_type replacement, size_t badUnitBytes) {
-  char* in = const_cast<char*>(input.data());
-  size_t inLeft = input.size();
-  while (inLeft > 0) {
-    if (iconv(converter, &in, &inLeft, output.Next(), output.Left()) != static_cast<size_t>(-1)) break;
-    if (errno == EINVAL) return inLeft;
-    if (errno == E2BIG) {
-      output.Grow(inLeft + 8);
-    } else {
-      const size_t skip = std::min(inLeft, badUnitBytes);
-      output.Put(replacement);
-      in += skip;
-      inLeft -= skip;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
-UINT GetACP() {
-  return systemCodePage;
-}
-
 bool IsCodePageSupported(UINT CodePage) {
-  if (CodePage == CP_WINDOWS_1252) return true;
-  iconv_t converter = OpenConverter(NativeUtf16, IconvName(CodePage));
-  if (converter == NoConverter) return false;
-  iconv_close(converter);
-  return true;
-}
-
-void SetSystemCodePage(UINT CodePage) {
-  if (!IsCodePageSupported(CodePage)) RaiseUnsupported(CodePage);
-  systemCodePage = CodePage;
+  return CodePage == CP_WINDOWS_1252 || TCodePageConverter::Open(CodePage) != nullptr;
 }
 
 String AnsiToString(std::string_view Bytes, UINT CodePage) {
@@ -228,38 +131,28 @@ String AnsiToStringPlain(std::string_view Bytes, UINT CodePage) {
     Decode1252Plain(Bytes, result.data());
     return result;
   }
-  iconv_t converter = OpenConverter(NativeUtf16, IconvName(CodePage));
-  if (converter == NoConverter) RaiseUnsupported(CodePage);
-  TIconvOutput<String> output(result, Bytes.size());
-  if (Convert(converter, Bytes, output, ReplacementChar, 1) > 0) output.Put(ReplacementChar);
-  output.Close();
-  iconv_close(converter);
+  const std::unique_ptr<TCodePageConverter> converter = TCodePageConverter::Open(CodePage);
+  if (!converter) RaiseUnsupported(CodePage);
+  if (converter->Decode(Bytes, result) > 0) result += ReplacementChar;
   return result;
 }
 
 std::string StringToAnsi(const String& Text, UINT CodePage) {
-  std::string result;
   if (CodePage == CP_WINDOWS_1252) {
+    std::string result;
     result.reserve(Text.size());
     for (char16_t c : Text) result += Encode1252(c);
     return result;
   }
-  iconv_t converter = OpenConverter(IconvName(CodePage), NativeUtf16);
-  if (converter == NoConverter) RaiseUnsupported(CodePage);
-  TIconvOutput<std::string> output(result, Text.size() * 2);
-  const std::string_view input(reinterpret_cast<const char*>(Text.data()), Text.size() * sizeof(char16_t));
-  if (Convert(converter, input, output, '?', sizeof(char16_t)) > 0) output.Put('?');
-  iconv(converter, nullptr, nullptr, output.Next(), output.Left());  // closes a shift state
-  output.Close();
-  iconv_close(converter);
-  return result;
+  const std::unique_ptr<TCodePageConverter> converter = TCodePageConverter::Open(CodePage);
+  if (!converter) RaiseUnsupported(CodePage);
+  return converter->Encode(Text);
 }
 
 TAnsiDecoder::TAnsiDecoder(UINT CodePage) : codePage_(CodePage) {
   if (codePage_ == CP_WINDOWS_1252) return;
-  iconv_t converter = OpenConverter(NativeUtf16, IconvName(codePage_));
-  if (converter == NoConverter) RaiseUnsupported(codePage_);
-  converter_ = converter;
+  converter_ = TCodePageConverter::Open(codePage_);
+  if (!converter_) RaiseUnsupported(codePage_);
   asciiRuns_ = std::find(std::begin(AsciiRunCodePages), std::end(AsciiRunCodePages), codePage_) !=
                    std::end(AsciiRunCodePages) &&
                ConvertsAsciiToItself();
@@ -273,9 +166,7 @@ bool TAnsiDecoder::ConvertsAsciiToItself() {
   return converted == String(ascii.begin(), ascii.end());
 }
 
-TAnsiDecoder::~TAnsiDecoder() {
-  if (converter_) iconv_close(static_cast<iconv_t>(converter_));
-}
+TAnsiDecoder::~TAnsiDecoder() = default;
 
 void TAnsiDecoder::Decode(std::string_view Block, String& Out) {
   if (!converter_) {
@@ -311,10 +202,7 @@ void TAnsiDecoder::DecodeMultiByte(std::string_view Block, String& Out) {
 }
 
 size_t TAnsiDecoder::ConvertPart(std::string_view Part, String& Out) {
-  TIconvOutput<String> output(Out, Part.size());
-  const size_t incomplete = Convert(static_cast<iconv_t>(converter_), Part, output, ReplacementChar, 1);
-  output.Close();
-  return incomplete;
+  return converter_->Decode(Part, Out);
 }
 
 void TAnsiDecoder::ConvertRest(std::string_view Block, String& Out) {
@@ -324,5 +212,5 @@ void TAnsiDecoder::ConvertRest(std::string_view Block, String& Out) {
 void TAnsiDecoder::Finish(String& Out) {
   if (!heldBack_.empty()) Out += ReplacementChar;
   heldBack_.clear();
-  if (converter_) iconv(static_cast<iconv_t>(converter_), nullptr, nullptr, nullptr, nullptr);
+  if (converter_) converter_->Reset();
 }

@@ -2,6 +2,7 @@
 // MultiByteToWideChar and WideCharToMultiByte do.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,11 @@
 
 inline constexpr UINT CP_WINDOWS_1252 = 1252;
 
-// The system ANSI code page; 1252 until the host sets another.
-UINT GetACP();
-// EConvertError when the code page cannot be converted here; the old one stays.
+class TCodePageConverter;
+
+// Sets the system ANSI code page that GetACP gives, which only the stand-in can change: on
+// Windows only the code page in force is accepted. EConvertError when the code page cannot
+// be converted here, or set; the old one stays.
 void SetSystemCodePage(UINT CodePage);
 bool IsCodePageSupported(UINT CodePage);
 
@@ -50,7 +53,7 @@ class TAnsiDecoder {
   bool ConvertsAsciiToItself();
 
   UINT codePage_;
-  void* converter_ = nullptr;  // iconv_t; null for 1252, which goes through a table
+  std::unique_ptr<TCodePageConverter> converter_;  // null for 1252, which goes through a table
   std::string heldBack_;
   bool asciiRuns_ = false;  // runs of ASCII are widened without the converter
 };

@@ -37,16 +37,17 @@ struct TStoredValue {
 // The stored value, or none when the section or the value does not exist.
 std::optional<TStoredValue> ReadValue(HKEY key, const String& section, const String& ident) {
   TKeyHandle sectionKey;
-  LSTATUS status = RegOpenKeyExW(key, section.c_str(), 0, KEY_READ, sectionKey.Out());
+  LSTATUS status = RegOpenKeyExW(key, WideText(section.c_str()), 0, KEY_READ, sectionKey.Out());
   if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
   if (status != ERROR_SUCCESS) RaiseGetDataFailed(ident);
   TStoredValue value;
   DWORD size = 0;
-  status = RegQueryValueExW(sectionKey.Get(), ident.c_str(), nullptr, &value.Type, nullptr, &size);
+  status = RegQueryValueExW(sectionKey.Get(), WideText(ident.c_str()), nullptr, &value.Type, nullptr, &size);
   if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
   if (status != ERROR_SUCCESS) RaiseGetDataFailed(ident);
   value.Data.resize(size);
-  status = RegQueryValueExW(sectionKey.Get(), ident.c_str(), nullptr, &value.Type, value.Data.data(), &size);
+  status = RegQueryValueExW(sectionKey.Get(), WideText(ident.c_str()), nullptr, &value.Type,
+                            value.Data.data(), &size);
   if (status != ERROR_SUCCESS) RaiseGetDataFailed(ident);
   value.Data.resize(size);
   return value;
@@ -90,7 +91,7 @@ std::optional<int32_t> IntegerOf(const TStoredValue& value) {
 }  // namespace
 
 TRegIniFile::TRegIniFile(const String& FileName) : fileName_(FileName) {
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, fileName_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, WideText(fileName_.c_str()), 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_ALL_ACCESS, nullptr, &key_, nullptr) != ERROR_SUCCESS)
     throw ERegistryException(u"Failed to create key " + fileName_);
 }
@@ -113,12 +114,12 @@ int32_t TRegIniFile::ReadInteger(const String& Section, const String& Ident, int
 
 void TRegIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
   TKeyHandle sectionKey;
-  if (RegCreateKeyExW(key_, Section.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                      sectionKey.Out(), nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(key_, WideText(Section.c_str()), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                      nullptr, sectionKey.Out(), nullptr) != ERROR_SUCCESS)
     throw ERegistryException(u"Failed to create key " + Section);
   const auto size = static_cast<DWORD>((Value.size() + 1) * sizeof(char16_t));  // with the terminating null
-  if (RegSetValueExW(sectionKey.Get(), Ident.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(Value.c_str()),
-                     size) != ERROR_SUCCESS)
+  if (RegSetValueExW(sectionKey.Get(), WideText(Ident.c_str()), 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(Value.c_str()), size) != ERROR_SUCCESS)
     throw ERegistryException(u"Failed to set data for '" + Ident + u"'");
 }
 

@@ -231,7 +231,7 @@ void ReadComponentText(TComponent* Root, std::string_view Text, const String& So
 }
 
 bool ReadComponentResource(TComponent* Instance, HMODULE Module, const String& ResourceName) {
-  const HRSRC info = FindResourceW(Module, ResourceName.c_str(), RT_RCDATA);
+  const HRSRC info = FindResourceW(Module, WideText(ResourceName.c_str()), RT_RCDATA);
   const HGLOBAL data = info ? LoadResource(Module, info) : nullptr;
   if (!data) return false;
   const std::string_view text(static_cast<const char*>(LockResource(data)), SizeofResource(Module, info));

@@ -42,7 +42,7 @@ String TApplication::Title() const {
   if (titleSet_) return title_;
   const std::optional<std::string> path = ModuleFilePath(nullptr);
   if (!path) return {};
-  const std::string name = path->substr(path->find_last_of('/') + 1);
+  const std::string name = path->substr(path->find_last_of("/\\") + 1);
   return Utf8ToString(name.substr(0, name.find_last_of('.')));
 }
 

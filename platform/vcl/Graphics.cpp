@@ -74,7 +74,8 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight, TColor Fill) {
   image_.Width = AWidth;
   image_.Height = AHeight;
   image_.BitsPerPixel = 24;
-  image_.Pixels.assign(static_cast<size_t>(AWidth) * static_cast<size_t>(AHeight), static_cast<COLORREF>(Fill));
+  image_.Pixels.assign(static_cast<size_t>(AWidth) * static_cast<size_t>(AHeight),
+                       static_cast<COLORREF>(Fill));
 }
 
 void TBitmap::SetPixel(int32_t x, int32_t y, TColor Color) {
@@ -83,7 +84,7 @@ void TBitmap::SetPixel(int32_t x, int32_t y, TColor Color) {
 }
 
 void TBitmap::LoadFromResourceName(HINSTANCE Instance, const String& Name) {
-  const HRSRC info = FindResourceW(Instance, Name.c_str(), RT_BITMAP);
+  const HRSRC info = FindResourceW(Instance, WideText(Name.c_str()), RT_BITMAP);
   const HGLOBAL data = info ? LoadResource(Instance, info) : nullptr;
   std::optional<TGdiImage> image;
   if (data) image = DecodeDIB(static_cast<const BYTE*>(LockResource(data)), SizeofResource(Instance, info));

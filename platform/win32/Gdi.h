@@ -1,5 +1,5 @@
-// GDI bitmap objects off Windows: a bitmap is a picture held by the platform behind an
-// HBITMAP, created from a device-independent bitmap (DIB) and freed by DeleteObject.
+// GDI bitmaps as pictures: device-independent bitmaps (DIB) decoded, and bitmap objects
+// (HBITMAP, freed by DeleteObject) made from pictures and read back as pictures.
 #pragma once
 
 #include <cstddef>
@@ -8,12 +8,6 @@
 #include <vector>
 
 #include "platform/win32/Windows.h"
-
-using COLORREF = DWORD;  // 0x00BBGGRR
-
-constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
-  return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
-}
 
 // A decoded picture: Pixels holds Width * Height colours, top row first.
 struct TGdiImage {

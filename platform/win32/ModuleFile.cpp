@@ -1,18 +1,8 @@
 #include "platform/win32/ModuleFile.h"
 
-#include <dlfcn.h>
-#include <elf.h>
-#include <fcntl.h>
-#include <link.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-
-#include "platform/rtl/System.h"
+#include <filesystem>
+#include <system_error>
 
 bool TMemoryByteSource::ReadAt(uint64_t Offset, void* Out, size_t Count) const {
   if (Offset > size_ || size_ - Offset < Count) return false;
@@ -21,28 +11,74 @@ bool TMemoryByteSource::ReadAt(uint64_t Offset, void* Out, size_t Count) const {
 }
 
 TFileByteSource::TFileByteSource(const std::string& Path) {
-  fd_ = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info {};
-  if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
-    size_ = static_cast<uint64_t>(info.st_size);
-}
-
-TFileByteSource::~TFileByteSource() {
-  if (fd_ >= 0) ::close(fd_);
+  const std::filesystem::path path(std::u8string(Path.begin(), Path.end()));
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return;
+  file_.open(path, std::ios::binary);
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (file_ && !error) size_ = size;
 }
 
 bool TFileByteSource::ReadAt(uint64_t Offset, void* Out, size_t Count) const {
   if (Offset > size_ || size_ - Offset < Count) return false;
-  auto* out = static_cast<BYTE*>(Out);
-  for (size_t done = 0; done < Count;) {
-    const ssize_t got = ::pread(fd_, out + done, Count - done, static_cast<off_t>(Offset + done));
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
+  if (Count == 0) return true;
+  file_.clear();
+  file_.seekg(static_cast<std::streamoff>(Offset));
+  file_.read(static_cast<char*>(Out), static_cast<std::streamsize>(Count));
+  return file_.gcount() == static_cast<std::streamsize>(Count);
 }
 
 namespace {
+
+// The parts of the ELF format the reader needs, as the format lays them out.
+constexpr size_t EI_NIDENT = 16;
+constexpr size_t EI_CLASS = 4;
+constexpr size_t EI_DATA = 5;
+constexpr unsigned char ELFCLASS32 = 1;
+constexpr unsigned char ELFCLASS64 = 2;
+constexpr unsigned char ELFDATA2LSB = 1;
+constexpr char ELFMAG[] = "\177ELF";
+constexpr size_t SELFMAG = 4;
+constexpr uint16_t SHN_XINDEX = 0xFFFF;
+constexpr uint32_t SHT_NOBITS = 8;
+
+template <class Address>
+struct TElfHeader {
+  unsigned char e_ident[EI_NIDENT];
+  uint16_t e_type;
+  uint16_t e_machine;
+  uint32_t e_version;
+  Address e_entry;
+  Address e_phoff;
+  Address e_shoff;
+  uint32_t e_flags;
+  uint16_t e_ehsize;
+  uint16_t e_phentsize;
+  uint16_t e_phnum;
+  uint16_t e_shentsize;
+  uint16_t e_shnum;
+  uint16_t e_shstrndx;
+};
+using Elf32_Ehdr = TElfHeader<uint32_t>;
+using Elf64_Ehdr = TElfHeader<uint64_t>;
+
+template <class Word>
+struct TElfSectionHeader {
+  uint32_t sh_name;
+  uint32_t sh_type;
+  Word sh_flags;
+  Word sh_addr;
+  Word sh_offset;
+  Word sh_size;
+  uint32_t sh_link;
+  uint32_t sh_info;
+  Word sh_addralign;
+  Word sh_entsize;
+};
+using Elf32_Shdr = TElfSectionHeader<uint32_t>;
+using Elf64_Shdr = TElfSectionHeader<uint64_t>;
+static_assert(sizeof(Elf32_Ehdr) == 52 && sizeof(Elf64_Ehdr) == 64);
+static_assert(sizeof(Elf32_Shdr) == 40 && sizeof(Elf64_Shdr) == 64);
 
 // The fields of a section header that the reader needs, whatever the ELF class.
 struct TSectionHeader {
@@ -134,50 +170,4 @@ std::optional<std::vector<BYTE>> ReadElfSection(const TByteSource& File, std::st
     return contents;
   }
   return std::nullopt;
-}
-
-namespace {
-
-std::optional<std::string> AbsolutePath(const char* path) {
-  if (!path || !*path) return std::nullopt;
-  char resolved[PATH_MAX];
-  if (::realpath(path, resolved)) return std::string(resolved);
-  return std::string(path);
-}
-
-std::optional<std::string> ExecutablePath() {
-  char path[PATH_MAX];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return std::nullopt;
-  return std::string(path, static_cast<size_t>(length));
-}
-
-}  // namespace
-
-std::optional<std::string> ModuleFilePath(HMODULE Module) {
-  if (!Module) return ExecutablePath();
-  Dl_info info{};
-  link_map* map = nullptr;
-  if (!::dladdr1(Module, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return std::nullopt;
-  // A handle is the base of a module, not any address inside one.
-  if (info.dli_fbase != static_cast<void*>(Module)) return std::nullopt;
-  // The executable's own entry has no name.
-  if (!map || !map->l_name || !*map->l_name) return ExecutablePath();
-  return AbsolutePath(map->l_name);
-}
-
-DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
-  const std::optional<std::string> path = ModuleFilePath(hModule);
-  if (!path || !lpFilename || nSize == 0) return 0;
-  const String name = Utf8ToString(*path);
-  // Too small a buffer gets the name cut to nSize - 1 characters and its NUL, and the
-  // result is nSize.
-  if (name.size() >= nSize) {
-    std::copy_n(name.data(), nSize - 1, lpFilename);
-    lpFilename[nSize - 1] = 0;
-    return nSize;
-  }
-  std::copy(name.begin(), name.end(), lpFilename);
-  lpFilename[name.size()] = 0;
-  return static_cast<DWORD>(name.size());
 }

@@ -1,8 +1,9 @@
-// The file behind a module handle, and the sections of an ELF file, read safely from
-// files or buffers whatever their bytes.
+// The file behind a module handle, libraries loaded by file name, and the sections of an ELF
+// file, read safely from files or buffers whatever their bytes.
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,15 +35,13 @@ class TMemoryByteSource : public TByteSource {
 // Bytes of a file, read as they are asked for; an unreadable file has size 0.
 class TFileByteSource : public TByteSource {
  public:
+  // Path is UTF-8.
   explicit TFileByteSource(const std::string& Path);
-  ~TFileByteSource() override;
-  TFileByteSource(const TFileByteSource&) = delete;
-  TFileByteSource& operator=(const TFileByteSource&) = delete;
   uint64_t Size() const override { return size_; }
   bool ReadAt(uint64_t Offset, void* Out, size_t Count) const override;
 
  private:
-  int fd_ = -1;
+  mutable std::ifstream file_;  // reading moves its position, which is no state of the source
   uint64_t size_ = 0;
 };
 
@@ -56,3 +55,10 @@ inline constexpr std::string_view ResourceSectionName = ".rsrc";
 // The full path (UTF-8) of the loaded module whose handle this is; null stands for the
 // executable. Empty when the handle is no loaded module.
 std::optional<std::string> ModuleFilePath(HMODULE Module);
+
+// Loads the library at Path (UTF-8) as the IDE loads a plug-in; the caller unloads it with
+// FreeLibraryFile. Null when it cannot be loaded, with the loader's reason in Reason.
+void* LoadLibraryFile(const std::string& Path, std::string& Reason);
+// The exported function of that name of a library from LoadLibraryFile; null when it has none.
+void* GetLibraryProc(void* Library, const char* Name);
+void FreeLibraryFile(void* Library);

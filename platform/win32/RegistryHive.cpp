@@ -2,13 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-TRegistryHive* currentUserHive = nullptr;
-uint64_t hiveGeneration = 0;
-
-}  // namespace
-
 TRegistryKey* TRegistryKey::FindSubKey(const String& Name) const {
   auto it = std::find_if(subKeys_.begin(), subKeys_.end(), [&](const std::unique_ptr<TRegistryKey>& key) {
     return SameText(key->Name(), Name);
@@ -64,17 +57,4 @@ TRegistryKey& TRegistryHive::CreateKey(const String& Path) {
   TRegistryKey* key = &root_;
   for (const String& name : SplitKeyPath(Path)) key = &key->CreateSubKey(name);
   return *key;
-}
-
-void SetCurrentUserHive(TRegistryHive* Hive) {
-  currentUserHive = Hive;
-  ++hiveGeneration;
-}
-
-TRegistryHive* CurrentUserHive() {
-  return currentUserHive;
-}
-
-uint64_t CurrentUserHiveGeneration() {
-  return hiveGeneration;
 }

@@ -100,7 +100,7 @@ bool TResourceId::Matches(LPCWSTR Id) const {
   if (!Id) return false;
   if (IS_INTRESOURCE(Id)) return IsOrdinal && Ordinal == static_cast<WORD>(reinterpret_cast<uintptr_t>(Id));
   if (const std::optional<WORD> ordinal = OrdinalFromText(Id)) return IsOrdinal && Ordinal == *ordinal;
-  return !IsOrdinal && SameText(Name, Id);
+  return !IsOrdinal && SameText(Name, FromWide(Id));
 }
 
 TResourceFile::TResourceFile(std::vector<BYTE> Bytes) : bytes_(std::move(Bytes)) {

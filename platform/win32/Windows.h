@@ -15,8 +15,11 @@
 #undef OEM_CHARSET
 #undef S_OK
 #undef E_NOINTERFACE
+// Whether the calls are the stand-in's rather than the system's, for what only one can do.
+inline constexpr bool Win32StandIn = false;
 #else
 #include "platform/win32/posix/Win32.h"
+inline constexpr bool Win32StandIn = true;
 #endif
 
 // UTF-16 text handed to a W function: String's char16_t units are the WCHAR units the
@@ -25,7 +28,11 @@ inline LPCWSTR WideText(const char16_t* Text) {
   return reinterpret_cast<LPCWSTR>(Text);
 }
 
-// UTF-16 text that a W function wrote, Length units of it, copied into a String.
+// UTF-16 text that a W function gave, Length units of it or up to its terminating null,
+// copied into a String.
 inline std::u16string FromWide(const WCHAR* Text, size_t Length) {
   return std::u16string(Text, Text + Length);
+}
+inline std::u16string FromWide(const WCHAR* Text) {
+  return FromWide(Text, std::char_traits<WCHAR>::length(Text));
 }

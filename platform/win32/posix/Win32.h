@@ -39,7 +39,9 @@ constexpr DWORD MAX_PATH = 260;
 inline LPCWSTR MAKEINTRESOURCEW(WORD id) {
   return reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(id));
 }
-inline bool IS_INTRESOURCE(LPCWSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
+inline bool IS_INTRESOURCE(LPCWSTR name) {
+  return (reinterpret_cast<uintptr_t>(name) >> 16) == 0;
+}
 inline const LPCWSTR RT_BITMAP = MAKEINTRESOURCEW(2);
 inline const LPCWSTR RT_STRING = MAKEINTRESOURCEW(6);
 inline const LPCWSTR RT_RCDATA = MAKEINTRESOURCEW(10);
@@ -57,6 +59,13 @@ DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
 int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
 
 // Bitmaps (GDI objects).
+using COLORREF = DWORD;  // 0x00BBGGRR
+
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+  return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
+}
+constexpr DWORD BI_RGB = 0;  // uncompressed device-independent bits
+
 struct BITMAP {
   LONG bmType;
   LONG bmWidth;

@@ -1,0 +1,129 @@
+// Whole files through POSIX calls.
+#include "platform/win32/WholeFiles.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ErrorText(int error) {
+  return std::generic_category().message(error);
+}
+
+// A temporary file beside the target; removed again unless it was renamed into place.
+class TTempFile {
+ public:
+  explicit TTempFile(std::string pattern) : path_(std::move(pattern)), fd_(mkstemp(path_.data())) {}
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+  ~TTempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (created_ && !renamed_) ::unlink(path_.c_str());
+  }
+
+  int Descriptor() const { return fd_; }
+  bool Created() const { return created_; }
+  // Closes the file, reporting a late write error, and gives the error number or 0.
+  int Close() {
+    const int rc = ::close(std::exchange(fd_, -1));
+    return rc == 0 ? 0 : errno;
+  }
+  int RenameTo(const fs::path& target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
+    renamed_ = true;
+    return 0;
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+  bool created_ = fd_ >= 0;
+  bool renamed_ = false;
+};
+
+int WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+  return 0;
+}
+
+// Makes the rename itself durable; the file's content is already safe, so a failure here
+// is not worth an error.
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+TFileFailure Failure(const char* step, int error) {
+  return {step, ErrorText(error)};
+}
+
+fs::path HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* user = getpwuid(getuid())) return user->pw_dir;
+  return fs::current_path();
+}
+
+}  // namespace
+
+TFileRead ReadWholeFile(const fs::path& File) {
+  const auto failed = [](int error) { return TFileRead{TFileReadStatus::frsFailed, {}, ErrorText(error)}; };
+  const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return {TFileReadStatus::frsMissing, {}, {}};
+    return failed(errno);
+  }
+  TFileRead result;
+  char buffer[65536];
+  while (true) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      const int error = errno;
+      ::close(fd);
+      return failed(error);
+    }
+    if (count == 0) break;
+    result.Text.append(buffer, static_cast<size_t>(count));
+  }
+  ::close(fd);
+  return result;
+}
+
+std::optional<TFileFailure> ReplaceWholeFile(const fs::path& File, std::string_view Text) {
+  const fs::path folder = File.has_parent_path() ? File.parent_path() : fs::path(".");
+  TTempFile temp((folder / ("." + File.filename().string() + ".XXXXXX")).string());
+  if (!temp.Created()) return Failure("cannot create a temporary file", errno);
+  // A replaced file keeps its permissions; a new one is private to the user (mkstemp's 0600).
+  struct stat existing;
+  if (::stat(File.c_str(), &existing) == 0) ::fchmod(temp.Descriptor(), existing.st_mode & 07777);
+  if (const int rc = WriteAll(temp.Descriptor(), Text)) return Failure("writing", rc);
+  if (::fsync(temp.Descriptor()) != 0) return Failure("flushing", errno);
+  if (const int rc = temp.Close()) return Failure("closing", rc);
+  if (const int rc = temp.RenameTo(File)) return Failure("replacing", rc);
+  SyncFolder(folder);
+  return std::nullopt;
+}
+
+fs::path UserConfigFolder() {
+  // A relative XDG_CONFIG_HOME is invalid and ignored, as the base-directory rules say.
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  return config && *config && fs::path(config).is_absolute() ? fs::path(config) : HomeFolder() / ".config";
+}

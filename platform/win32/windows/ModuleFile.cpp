@@ -1,0 +1,33 @@
+// Modules and libraries through the Windows loader.
+#include "platform/win32/ModuleFile.h"
+
+#include "platform/rtl/System.h"
+#include "platform/win32/windows/SystemError.h"
+
+std::optional<std::string> ModuleFilePath(HMODULE Module) {
+  // Long paths do not fit MAX_PATH: grow until the name is not cut.
+  for (DWORD room = MAX_PATH; room <= 32768; room *= 2) {
+    std::wstring name(room, L'\0');
+    const DWORD length = GetModuleFileNameW(Module, name.data(), room);
+    if (length == 0) return std::nullopt;
+    if (length < room) return StringToUtf8(FromWide(name.data(), length));
+  }
+  return std::nullopt;
+}
+
+void* LoadLibraryFile(const std::string& Path, std::string& Reason) {
+  const String path = Utf8ToString(Path);
+  const HMODULE library = LoadLibraryW(WideText(path.c_str()));
+  if (!library) Reason = SystemErrorText(GetLastError());
+  return library;
+}
+
+void* GetLibraryProc(void* Library, const char* Name) {
+  // Through a plain function pointer type, so no cast between function types is needed.
+  return reinterpret_cast<void*>(
+      reinterpret_cast<void (*)()>(GetProcAddress(static_cast<HMODULE>(Library), Name)));
+}
+
+void FreeLibraryFile(void* Library) {
+  FreeLibrary(static_cast<HMODULE>(Library));
+}

@@ -1,0 +1,151 @@
+// Whole files through the Windows file calls.
+#include "platform/win32/WholeFiles.h"
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+#include "platform/win32/Windows.h"
+#include "platform/win32/windows/SystemError.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Closes a file handle when it goes.
+class TFileHandle {
+ public:
+  explicit TFileHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~TFileHandle() { Close(); }
+  TFileHandle(const TFileHandle&) = delete;
+  TFileHandle& operator=(const TFileHandle&) = delete;
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+  void Reset(HANDLE handle) {
+    Close();
+    handle_ = handle;
+  }
+  bool Close() { return !IsOpen() || CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)); }
+
+ private:
+  HANDLE handle_;
+};
+
+bool IsFolder(const fs::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A temporary file beside the target; removed again unless it was moved into place.
+class TTempFile {
+ public:
+  explicit TTempFile(const fs::path& target) {
+    static std::atomic<unsigned> made{0};
+    for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
+      path_ =
+          target.parent_path() / (L"." + target.filename().wstring() + L"." +
+                                  std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(++made));
+      file_.Reset(
+          CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!file_.IsOpen() && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    error_ = file_.IsOpen() ? 0 : GetLastError();
+  }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+  ~TTempFile() {
+    file_.Close();
+    if (error_ == 0 && !moved_) DeleteFileW(path_.c_str());
+  }
+
+  DWORD CreateError() const { return error_; }
+  HANDLE Handle() const { return file_.Get(); }
+  DWORD Close() { return file_.Close() ? 0 : GetLastError(); }
+  // One rename, so a reader sees the old file or the new one; the file gets its folder's
+  // security, as Windows gives a new file.
+  DWORD MoveTo(const fs::path& target) {
+    for (int attempt = 1;; ++attempt) {
+      if (MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        moved_ = true;
+        return 0;
+      }
+      const DWORD error = GetLastError();
+      // While another program has the file open Windows refuses to replace it; that passes.
+      const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+      if (!busy || IsFolder(target) || attempt == ReplaceAttempts) return error;
+      Sleep(attempt < 10 ? 1 : 10);
+    }
+  }
+
+  static constexpr int ReplaceAttempts = 100;  // about a second in all
+
+ private:
+  fs::path path_;
+  TFileHandle file_;
+  DWORD error_ = 0;
+  bool moved_ = false;
+};
+
+DWORD WriteAll(HANDLE file, std::string_view data) {
+  while (!data.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size(), 1u << 20));
+    DWORD written = 0;
+    if (!WriteFile(file, data.data(), chunk, &written, nullptr)) return GetLastError();
+    data.remove_prefix(written);
+  }
+  return 0;
+}
+
+TFileFailure Failure(const char* step, DWORD error) {
+  return {step, SystemErrorText(error)};
+}
+
+std::optional<fs::path> EnvironmentPath(const wchar_t* name) {
+  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  value.resize(GetEnvironmentVariableW(name, value.data(), size));
+  if (value.empty()) return std::nullopt;
+  return fs::path(value);
+}
+
+}  // namespace
+
+TFileRead ReadWholeFile(const fs::path& File) {
+  TFileHandle file(CreateFileW(File.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return {TFileReadStatus::frsMissing, {}, {}};
+    return {TFileReadStatus::frsFailed, {}, SystemErrorText(error)};
+  }
+  TFileRead result;
+  char buffer[65536];
+  while (true) {
+    DWORD count = 0;
+    if (!ReadFile(file.Get(), buffer, sizeof buffer, &count, nullptr))
+      return {TFileReadStatus::frsFailed, {}, SystemErrorText(GetLastError())};
+    if (count == 0) break;
+    result.Text.append(buffer, count);
+  }
+  return result;
+}
+
+std::optional<TFileFailure> ReplaceWholeFile(const fs::path& File, std::string_view Text) {
+  TTempFile temp(File.has_parent_path() ? File : fs::path(".") / File);
+  if (const DWORD error = temp.CreateError()) return Failure("cannot create a temporary file", error);
+  if (const DWORD error = WriteAll(temp.Handle(), Text)) return Failure("writing", error);
+  if (!FlushFileBuffers(temp.Handle())) return Failure("flushing", GetLastError());
+  if (const DWORD error = temp.Close()) return Failure("closing", error);
+  if (const DWORD error = temp.MoveTo(File)) return Failure("replacing", error);
+  return std::nullopt;
+}
+
+fs::path UserConfigFolder() {
+  if (const std::optional<fs::path> appData = EnvironmentPath(L"APPDATA")) return *appData;
+  if (const std::optional<fs::path> profile = EnvironmentPath(L"USERPROFILE"))
+    return *profile / "AppData" / "Roaming";
+  return fs::current_path();
+}

@@ -1,0 +1,89 @@
+// What the tests do differently on Windows itself, in one place: temporary folders, the
+// environment, a limit on file sizes that makes writes fail as on a full disk, and whether
+// bitmaps are counted.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "platform/win32/Gdi.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
+// A new, empty folder of its own in the temporary folder; the caller removes it.
+inline std::filesystem::path MakeTempFolder(const std::string& Prefix) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / (Prefix + "-" + std::to_string(random() % 1000000000));
+    std::error_code error;
+    if (std::filesystem::create_directory(folder, error)) return folder;
+  }
+  ADD_FAILURE() << "no temporary folder for " << Prefix;
+  return std::filesystem::temp_directory_path();
+}
+
+// Sets an environment variable of the process, or removes it when Value is empty.
+inline void SetEnvironment(const char* Name, const std::optional<std::string>& Value) {
+#ifdef _WIN32
+  _putenv_s(Name, Value ? Value->c_str() : "");
+#else
+  if (Value)
+    setenv(Name, Value->c_str(), 1);
+  else
+    unsetenv(Name);
+#endif
+}
+
+// While it lives, a file can grow to Bytes at most: writing beyond fails like a full disk,
+// also for root. Windows has no such limit: Available() says whether this one works.
+class TFileSizeLimit {
+ public:
+#ifdef _WIN32
+  static constexpr bool Available() {
+    return false;
+  }
+  explicit TFileSizeLimit(unsigned long) {}
+#else
+  static constexpr bool Available() {
+    return true;
+  }
+  explicit TFileSizeLimit(rlim_t Bytes) : handler_(signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit small = saved_;
+    small.rlim_cur = Bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*handler_)(int);
+#endif
+ public:
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+};
+
+// Whether LiveBitmapCount sees a new bitmap: the stand-in counts its own, Windows every GDI
+// object of the process, and Wine none.
+inline bool BitmapsAreCounted() {
+  const size_t before = LiveBitmapCount();
+  const HBITMAP probe = CreateBitmapFromImage({1, 1, 24, {0}});
+  const bool counted = LiveBitmapCount() > before;
+  DeleteObject(probe);
+  return counted;
+}
