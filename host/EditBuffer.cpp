@@ -141,8 +141,10 @@ TOTAEditPos TEditBuffer::EditPosOf(size_t Offset) const {
   const std::vector<TLineRange>& lines = Lines();
   auto line = std::find_if(lines.rbegin(), lines.rend(),
                            [&](const TLineRange& range) { return range.Start <= Offset; });
-  return {static_cast<int16_t>(Offset - line->Start + 1),
-          static_cast<int32_t>(std::distance(line, lines.rend()))};
+  // An edit position's column cannot say more than 32767: past that the cursor stays at the
+  // last column it can name, as the editor's own cursor does at its line-length limit.
+  const size_t column = std::min<size_t>(Offset - line->Start + 1, INT16_MAX);
+  return {static_cast<int16_t>(column), static_cast<int32_t>(std::distance(line, lines.rend()))};
 }
 
 TEditReader::TEditReader(ComPtr<TEditBuffer> Buffer) : buffer_(std::move(Buffer)) {

@@ -43,6 +43,10 @@ TEST(EditorHost, TypingInsertsAtTheCursorAndMovesIt) {
   buffer->TypeText(u"x");
   EXPECT_EQ(buffer->Text(), "begin\r\n  Caf\xE9;\nend.\r\n  x");
   EXPECT_EQ(buffer->TopView()->CursorPos(), (TOTAEditPos{4, 4}));
+
+  buffer->SetCursor({INT16_MAX, 1});  // a column past the last one a position can name
+  buffer->TypeText(u"yz");
+  EXPECT_EQ(buffer->TopView()->CursorPos(), (TOTAEditPos{INT16_MAX, 1}));
 }
 
 TEST(EditorHost, SelectionRunsUpToTheSecondPositionWhereTheCursorGoes) {
