@@ -29,6 +29,13 @@ TLoadedPlugin& TPluginLoader::Load(const std::string& Path, IBorlandIDEServices*
   std::string reason;
   void* library = LoadLibraryFile(Path, reason);
   if (!library) throw EPluginLoadError(LoaderError(Path, reason));
+  // The system hands out the same module again; entering it twice would register a second
+  // wizard over the first one's module-wide state, as an IDE never does.
+  for (const TLoadedPlugin& loaded : plugins_)
+    if (loaded.Library == library) {
+      FreeLibraryFile(library);
+      throw EPluginLoadError(LoaderError(Path, "it is loaded already, as " + loaded.Path));
+    }
   auto entry = reinterpret_cast<TWizardInitProc>(GetLibraryProc(library, WizardEntryPoint));
   if (!entry) {
     FreeLibraryFile(library);

@@ -27,7 +27,8 @@ class TPluginLoader {
   ~TPluginLoader();
 
   // Loads the library and calls its entry point with Services; EPluginLoadError when the
-  // library cannot be loaded or lacks the entry point. Errors raised inside pass through.
+  // library cannot be loaded, lacks the entry point or is loaded already. Errors raised
+  // inside pass through.
   TLoadedPlugin& Load(const std::string& Path, IBorlandIDEServices* Services);
   const std::deque<TLoadedPlugin>& Plugins() const { return plugins_; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -185,6 +186,22 @@ TEST(EntryPoint, ALibraryWithoutTheEntryPointIsAClearError) {
   idehost::TPluginLoader loader;
   EXPECT_THROW(loader.Load("/nonexistent/TracepinXE102.so", nullptr), idehost::EPluginLoadError);
   EXPECT_THROW(loader.Load(Win32StandIn ? "libc.so.6" : "kernel32.dll", nullptr), idehost::EPluginLoadError);
+}
+
+TEST(EntryPoint, ALibraryIsEnteredOnceEvenUnderAnotherName) {
+  TRegistryHive hive;
+  SetCurrentUserHive(&hive);
+  {
+    TEditorHost ide;
+    idehost::TPluginLoader loader;
+    loader.Load(TRACEPIN_PLUGIN_PATH, BorlandIDEServices.get());
+    const std::filesystem::path plugin(TRACEPIN_PLUGIN_PATH);
+    const std::string sameFile = (plugin.parent_path() / "." / plugin.filename()).string();
+    EXPECT_THROW(loader.Load(sameFile, BorlandIDEServices.get()), idehost::EPluginLoadError);
+    ASSERT_EQ(loader.Plugins().size(), 1u);
+    EXPECT_EQ(loader.Plugins()[0].Wizards.size(), 1u);
+  }
+  SetCurrentUserHive(nullptr);
 }
 
 // Little-endian fields of a binary file, zero past its end.
