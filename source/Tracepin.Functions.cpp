@@ -248,7 +248,6 @@ ComPtr<IOTAModuleServices> ProjectModuleServices() {
   return As<IOTAModuleServices>(BorlandIDEServices);
 }
 
-// Where the first match starts (from 1), or 0 when there is none.
 // A switch is on when it plainly says so: True (also as text, any letter case) or a number
 // other than 0. Anything else, unset or unreadable included, leaves the debug DCUs out of
 // the build, so it counts as off.

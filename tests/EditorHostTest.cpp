@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "tests/TempFiles.h"
-
 #include <cstdio>
 #include <fstream>
 
 #include "host/EditorHost.h"
+#include "tests/TempFiles.h"
 
 using idehost::EFOpenError;
 using idehost::TEditBuffer;

@@ -166,6 +166,27 @@ TEST_F(WizardShell, WizardGivesItsFixedAnswers) {
   EXPECT_EQ(Supports<IOTANotifier>(wizard).get(), static_cast<IOTANotifier*>(wizard.get()));
 }
 
+// The library's entry point, linked in from the plug-in's units.
+extern "C" bool WIZARD_STDCALL INITWIZARD0001(IBorlandIDEServices* Services, TWizardRegisterProc RegisterProc,
+                                              TWizardTerminateProc& Terminate);
+
+TEST_F(WizardShell, ARegistrationThatFailsPassesItsErrorOnThoughTheShutDownFailsToo) {
+  if (!Win32StandIn) GTEST_SKIP() << "fails registry writes through the stand-in's switch";
+  const TWizardRegisterProc failingRegistration = [](IOTAWizard*) -> bool {
+    SetRegistryFailure({TRegistryCall::rcWrite});  // the wizard's shut-down cannot save
+    throw Exception(u"registration refused");
+  };
+  TWizardTerminateProc terminate = nullptr;
+  String raised;
+  try {
+    INITWIZARD0001(BorlandIDEServices.get(), failingRegistration, terminate);
+  } catch (const Exception& error) {
+    raised = error.Message();
+  }
+  SetRegistryFailure({});
+  EXPECT_EQ(raised, u"registration refused");
+}
+
 // The entry point, through the built library as the IDE loads it.
 TEST(EntryPoint, RegistersTheWizardAndTellsWhetherServicesWereGiven) {
   TRegistryHive hive;
