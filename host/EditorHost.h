@@ -49,7 +49,6 @@ class TEditorHost {
 
   TIDEServices& Services() const { return *services_; }
   TModuleServices& Modules() const { return *modules_; }
-  TEditorServices& Editors() const { return *editors_; }
   TDebuggerServices& Debugger() const { return *debugger_; }
   TMessageServices& Messages() const { return *messages_; }
   TAboutBoxServices& AboutBox() const { return *aboutBox_; }

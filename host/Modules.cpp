@@ -41,13 +41,6 @@ void TModuleServices::SetCurrentModule(ComPtr<IOTAModule> Module) {
   current_ = std::move(Module);
 }
 
-ComPtr<IOTAModule> TModuleServices::FindModule(const String& FileName) const {
-  auto it = std::find_if(modules_.begin(), modules_.end(), [&](const ComPtr<IOTAModule>& module) {
-    return SameText(module->GetFileName(), FileName);
-  });
-  return it == modules_.end() ? ComPtr<IOTAModule>() : *it;
-}
-
 void TModuleServices::Clear() {
   current_.reset();
   modules_.clear();

@@ -63,8 +63,6 @@ class TModuleServices : public TInterfaced<IOTAModuleServices> {
   int32_t IndexOf(const ComPtr<IOTAModule>& Module) const;
   // Module must be one of the list, or empty for none.
   void SetCurrentModule(ComPtr<IOTAModule> Module);
-  // The module of that file name (letter case ignored), or empty.
-  ComPtr<IOTAModule> FindModule(const String& FileName) const;
   // Drops every module, so their editors go.
   void Clear();
 
