@@ -15,10 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Errors name files by their absolute paths; the transcript shows them as DisplayName does.
+// A path starts the message or follows a quote.
 std::string BelowWorkingFolder(std::string text) {
   const std::string folder = (fs::current_path() / "").string();  // with its separator
-  for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
-    text.erase(at, folder.size());
+  for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + 1))
+    if (at == 0 || text[at - 1] == '"') text.erase(at, folder.size());
   return text;
 }
 

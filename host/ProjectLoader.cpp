@@ -470,7 +470,8 @@ TProjectData LoadDproj(const fs::path& file, const String& requestedConfig) {
   if (!mainSource || Trim(mainSource->Value).empty())
     RaiseLoadError(file, mainSource ? mainSource->Line : 0, "the project names no main source");
   project.MainSource = ResolveProjectPath(file.parent_path(), mainSource->Value);
-  if (!fs::is_regular_file(project.MainSource))
+  std::error_code error;  // a name the file system cannot hold is as missing as any
+  if (!fs::is_regular_file(project.MainSource, error))
     RaiseLoadError(file, mainSource->Line, "the main source \"" + mainSource->Value + "\" does not exist");
 
   project.Units = reader.Units(properties);
