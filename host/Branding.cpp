@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/Svg.h"
 #include "platform/win32/Gdi.h"
 
 namespace idehost {
@@ -43,20 +44,6 @@ std::string BitmapSize(HBITMAP Bitmap) {
 }
 
 namespace {
-
-std::string XmlEscaped(const String& text) {
-  std::string result;
-  for (char c : StringToUtf8(text)) {
-    switch (c) {
-      case '&': result += "&amp;"; break;
-      case '<': result += "&lt;"; break;
-      case '>': result += "&gt;"; break;
-      case '"': result += "&quot;"; break;
-      default: result += c;
-    }
-  }
-  return result;
-}
 
 std::string Colour(COLORREF colour) {
   char text[8];

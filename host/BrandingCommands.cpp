@@ -1,11 +1,10 @@
 // The splash screen and About box in idehost: the services plug-ins add their entries
 // through, the splash entries printed as the IDE starts, and the commands that show them.
-#include <fstream>
-
 #include "host/Branding.h"
 #include "host/HostFeature.h"
 #include "host/IDE.h"
 #include "host/ScriptRunner.h"
+#include "host/Svg.h"
 
 namespace idehost {
 
@@ -39,9 +38,7 @@ class TBrandingFeature : public THostFeature {
     });
     Runner.Define("snapshot-about", "snapshot-about FILE.svg", [this](const TScriptLine& line) {
       ExpectWords(line, 1, "snapshot-about FILE.svg");
-      std::ofstream file(line.Arguments, std::ios::binary);
-      if (!(file << AboutBoxSvg(about_.Entries())) || !file.flush())
-        throw EScriptError(Utf8ToString("cannot write " + line.Arguments));
+      WriteSvgFile(line.Arguments, AboutBoxSvg(about_.Entries()));
       ide_.Out() << "snapshot " << line.Arguments << '\n';
     });
   }

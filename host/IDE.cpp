@@ -34,7 +34,7 @@ void TIDEHost::Start() {
   started_ = true;
   LoadRegistry();
   for (const auto& feature : features_) feature->Starting();
-  for (const std::string& path : settings_.Experts) LoadExpert(path);
+  LoadExperts();
   for (const auto& feature : features_) feature->Started();
 }
 
@@ -65,16 +65,18 @@ void TIDEHost::SaveRegistry() {
     WriteRegistryFile(hive_, registryFile_);
   } catch (const Exception& error) {
     failed_ = true;
-    out_ << "error " << StringToUtf8(error.ClassName()) << ": " << StringToUtf8(error.Message()) << '\n';
+    ShowError(nullptr, error);
   }
 }
 
-void TIDEHost::LoadExpert(const std::string& Path) {
-  try {
-    plugins_.Load(Path, BorlandIDEServices.get());
-  } catch (const std::exception&) {
-    failed_ = true;
-    Application->HandleException(nullptr);
+void TIDEHost::LoadExperts() {
+  for (const std::string& path : settings_.Experts) {
+    try {
+      plugins_.Load(path, BorlandIDEServices.get());
+    } catch (const std::exception&) {
+      failed_ = true;
+      Application->HandleException(nullptr);
+    }
   }
 }
 

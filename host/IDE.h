@@ -37,7 +37,7 @@ class TIDEHost : public TObject {
   // Releases the plug-ins as the IDE does at exit, unloads them and writes the hive.
   // Only the first call does anything.
   void Shutdown();
-  bool ShutDown() const { return shutDown_; }
+  bool HasShutDown() const { return shutDown_; }
   // True once something went wrong that the exit status should tell.
   bool Failed() const { return failed_; }
   void SetFailed() { failed_ = true; }
@@ -47,6 +47,9 @@ class TIDEHost : public TObject {
   TEditorHost& Editor() const { return *editor_; }
   TRegistryHive& Hive() { return hive_; }
   TPluginLoader& Plugins() { return plugins_; }
+  // Loads and enters the plug-ins of the settings, reporting those that fail.
+  void LoadExperts();
+  const std::filesystem::path& RegistryFile() const { return registryFile_; }
 
   // Opens a file in the editor, creating the editor window on the first open.
   void OpenFile(const std::string& Path);
@@ -58,7 +61,6 @@ class TIDEHost : public TObject {
  private:
   void LoadRegistry();
   void SaveRegistry();
-  void LoadExpert(const std::string& Path);
   void ShowError(TObject* Sender, const Exception& Error);
   void ReportModal(const TModalEvent& Event);
 

@@ -139,18 +139,8 @@ class TLeftoversFeature : public THostFeature {
   void RestartPlugins() {
     ide_.Plugins().ReleaseWizards();
     ReportAndRelease();
-    // At shut-down the options feature releases the pages; here nobody else does it before
-    // the code behind them is unloaded.
-    if (TEnvironmentOptionsServices* options = EnvironmentOptions(ide_)) options->TakePages();
     ide_.Plugins().UnloadAll();
-    for (const std::string& path : ide_.Settings().Experts) {
-      try {
-        ide_.Plugins().Load(path, BorlandIDEServices.get());
-      } catch (const std::exception&) {
-        ide_.SetFailed();
-        Application->HandleException(nullptr);
-      }
-    }
+    ide_.LoadExperts();
   }
 
   void ReportAndRelease() {
@@ -172,6 +162,7 @@ class TLeftoversFeature : public THostFeature {
     }
     held_.clear();
     for (TMenuItem* item : BoundMenuItems()) item->SetOnClick({});
+    if (TEnvironmentOptionsServices* options = EnvironmentOptions(ide_)) options->TakePages();
   }
 
   TIDEHost& ide_;

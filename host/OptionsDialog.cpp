@@ -1,7 +1,6 @@
 #include "host/OptionsDialog.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "host/EnvironmentOptions.h"
@@ -9,6 +8,7 @@
 #include "host/IDE.h"
 #include "host/RegistryFile.h"
 #include "host/ScriptRunner.h"
+#include "host/Svg.h"
 
 namespace idehost {
 
@@ -122,29 +122,6 @@ std::string DescribePage(const TOptionsDialog& Dialog) {
 // The picture
 
 namespace {
-
-std::string XmlEscaped(const String& Text) {
-  std::string result;
-  for (char c : StringToUtf8(Text)) {
-    switch (c) {
-      case '&':
-        result += "&amp;";
-        break;
-      case '<':
-        result += "&lt;";
-        break;
-      case '>':
-        result += "&gt;";
-        break;
-      case '"':
-        result += "&quot;";
-        break;
-      default:
-        result += c;
-    }
-  }
-  return result;
-}
 
 class TSvgWriter {
  public:
@@ -286,14 +263,12 @@ class TOptionsDialogFeature : public THostFeature {
     ide_.Editor().Services().Withdraw(INTAEnvironmentOptionsServices::IID);
   }
 
-  // The plug-ins' code is unloaded next: an open dialog closes and the pages still
-  // registered (named by the leftovers report) are released while their code is there.
+  // The plug-ins' code is unloaded next: an open dialog closes while its code is there.
   void WizardsReleased() override {
     if (dialog_) {
       ide_.Out() << "dialog options closed cancel (shut-down)\n";
       CloseDialog(false);
     }
-    services_->TakePages();
   }
 
   void DefineCommands(TScriptRunner& Runner) override {
@@ -365,9 +340,7 @@ class TOptionsDialogFeature : public THostFeature {
       std::vector<String> captions;
       for (const ComPtr<INTAAddInOptions>& page : services_->Pages()) captions.push_back(page->GetCaption());
       const std::string svg = OptionsPageSvg(OpenDialog(), captions);  // no file without a dialog
-      std::ofstream file(line.Arguments, std::ios::binary);
-      if (!(file << svg) || !file.flush())
-        throw EScriptError(Utf8ToString("cannot write " + line.Arguments));
+      WriteSvgFile(line.Arguments, svg);
       ide_.Out() << "snapshot " << line.Arguments << '\n';
     });
     Runner.Define("regedit", "regedit KEY NAME VALUE (a string value in the stored hive, after 'shutdown')",
@@ -429,15 +402,13 @@ class TOptionsDialogFeature : public THostFeature {
     words >> key >> name;
     std::getline(words >> std::ws, value);
     if (key.empty() || name.empty()) throw EScriptError(u"usage: regedit KEY NAME VALUE");
-    if (!ide_.ShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
-    const std::filesystem::path file = ide_.Settings().RegistryFile.value_or(DefaultRegistryFile());
+    if (!ide_.HasShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
+    const std::filesystem::path& file = ide_.RegistryFile();
     TRegistryHive hive;
     const TRegistryReadResult read = ReadRegistryFile(file, hive);
     if (!read.MayOverwrite()) throw EScriptError(read.Error + u" (the file is left as it is)");
     const String text = Utf8ToString(value);
-    std::vector<BYTE> bytes((text.size() + 1) * sizeof(char16_t));
-    std::copy_n(reinterpret_cast<const BYTE*>(text.c_str()), bytes.size(), bytes.begin());
-    hive.CreateKey(Utf8ToString(key)).SetValue({Utf8ToString(name), REG_SZ, std::move(bytes)});
+    hive.CreateKey(Utf8ToString(key)).SetValue({Utf8ToString(name), REG_SZ, StringValueData(text)});
     WriteRegistryFile(hive, file);
     ide_.Out() << "regedit " << key << ' ' << name << " = " << Quoted(text) << '\n';
   }

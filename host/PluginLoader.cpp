@@ -59,9 +59,8 @@ TLoadedPlugin& TPluginLoader::Load(const std::string& Path, IBorlandIDEServices*
 void TPluginLoader::ReleaseWizards() {
   for (TLoadedPlugin& plugin : plugins_) {
     for (ComPtr<IOTAWizard>& wizard : plugin.Wizards) {
-      // Released by hand so an error of the wizard's destructor reaches the IDE's handler.
       try {
-        wizard.Detach()->_Release();
+        wizard.reset();
       } catch (const std::exception&) {
         Application->HandleException(nullptr);
       }
@@ -75,7 +74,7 @@ void TPluginLoader::UnloadAll() {
   // code of another library.
   ReleaseWizards();
   while (!plugins_.empty()) {
-    if (plugins_.back().Library) FreeLibraryFile(plugins_.back().Library);
+    FreeLibraryFile(plugins_.back().Library);
     plugins_.pop_back();
   }
 }

@@ -238,16 +238,6 @@ void AppendHexBytes(std::string_view segment, bool continued, int line, std::vec
   }
 }
 
-std::vector<BYTE> TextData(const String& text) {
-  std::vector<BYTE> data;
-  for (char16_t c : text) {
-    data.push_back(static_cast<BYTE>(c & 0xFF));
-    data.push_back(static_cast<BYTE>(c >> 8));
-  }
-  data.insert(data.end(), {0, 0});  // the terminating null, as the registry keeps texts
-  return data;
-}
-
 // A lone CR inside a line would become part of a name, which no file can hold again.
 std::string UnstorableName(const char* what) {
   return std::string("a ") + what + " name with a carriage return in it";
@@ -309,7 +299,7 @@ class TRegistryParser {
     rest = TrimLeft(rest);
     if (rest.starts_with('"')) {
       value.Type = REG_SZ;
-      value.Data = TextData(Text(ReadQuoted(rest, LineNumber())));
+      value.Data = StringValueData(Text(ReadQuoted(rest, LineNumber())));
       if (!Trim(rest).empty()) Fault(LineNumber(), "text after the closing quote");
     } else if (ConsumePrefix(rest, "dword:")) {
       const auto number = ParseHex(Trim(rest), 8);
@@ -407,6 +397,16 @@ void WriteRegistryFile(const TRegistryHive& Hive, const fs::path& File) {
   if (error) RaiseWriteError(File, "cannot create its folder", error.message());
   if (const std::optional<TFileFailure> failure = ReplaceWholeFile(File, text))
     RaiseWriteError(File, failure->Step, failure->Reason);
+}
+
+std::vector<BYTE> StringValueData(const String& Text) {
+  std::vector<BYTE> data;
+  for (char16_t c : Text) {
+    data.push_back(static_cast<BYTE>(c & 0xFF));
+    data.push_back(static_cast<BYTE>(c >> 8));
+  }
+  data.insert(data.end(), {0, 0});
+  return data;
 }
 
 fs::path DefaultRegistryFile() {

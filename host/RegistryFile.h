@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win32/RegistryHive.h"
 
@@ -31,6 +32,9 @@ TRegistryReadResult ParseRegistryText(std::string_view Text, const String& FileN
 void WriteRegistryFile(const TRegistryHive& Hive, const std::filesystem::path& File);
 // The file's text: UTF-8 without a byte-order mark, LF line ends.
 std::string RegistryText(const TRegistryHive& Hive);
+
+// A REG_SZ value's data: the text's UTF-16 units, little-endian, with the terminating null.
+std::vector<BYTE> StringValueData(const String& Text);
 
 // idehost/registry.reg in the user's settings folder (UserConfigFolder).
 std::filesystem::path DefaultRegistryFile();

@@ -57,6 +57,28 @@ TEST(ObjectModel, CountedObjectLivesWhileReferencesDo) {
   EXPECT_TRUE(destroyed);
 }
 
+// Shut-down work that fails, such as saving settings at the last release.
+class TFailingShutDown : public TInterfaced<IUnrelated> {
+ public:
+  explicit TFailingShutDown(bool* destroyed) : destroyed_(destroyed) {}
+  ~TFailingShutDown() override { *destroyed_ = true; }
+  void BeforeDestruction() override { throw Exception(u"cannot save"); }
+
+ private:
+  bool* destroyed_;
+};
+
+TEST(ObjectModel, AnErrorOfTheLastReleaseReachesWhoeverReleasedIt) {
+  for (const bool byAssignment : {false, true}) {
+    SCOPED_TRACE(byAssignment ? "assignment" : "reset");
+    bool destroyed = false;
+    ComPtr<IUnrelated> reference(new TFailingShutDown(&destroyed));
+    EXPECT_THROW(byAssignment ? void(reference = nullptr) : reference.reset(), Exception);
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(reference);
+  }
+}
+
 TEST(ObjectModel, BaseInterfacesAreAnsweredWithOneIdentity) {
   bool destroyed = false;
   ComPtr<ISquare> square(new TSquare(&destroyed));

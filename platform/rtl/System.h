@@ -83,7 +83,9 @@ struct IInterface {
 template <class I>
 concept Interface = std::is_base_of_v<IInterface, I> && requires { I::IID; };
 
-// The one counted reference: copying adds a reference, destruction releases it.
+// The one counted reference: copying adds a reference, destruction releases it. The last
+// release runs the object's BeforeDestruction: reset() and assignment pass its error on, the
+// destructor cannot, so a reference whose release may fail is dropped with reset().
 template <class I>
 class ComPtr {
  public:
@@ -103,8 +105,9 @@ class ComPtr {
   ComPtr(ComPtr<J>&& other) noexcept : p_(other.Detach()) {}
   ~ComPtr() { reset(); }
 
-  ComPtr& operator=(ComPtr other) noexcept {
+  ComPtr& operator=(ComPtr other) {
     std::swap(p_, other.p_);
+    other.reset();
     return *this;
   }
 
