@@ -30,12 +30,12 @@ TClass TEditWindow::EditWindowClass() {
   return &meta;
 }
 
-TEditWindow::TEditWindow() : form_(new TForm(nullptr, EditWindowClass())) {
+TEditWindow::TEditWindow() : form_(std::make_unique<TForm>(nullptr, EditWindowClass())) {
   form_->SetName(u"EditWindow_0");
   form_->SetCaption(u"Code Editor");
-  auto* images = new TImageList(form_);
+  auto* images = new TImageList(form_.get());
   images->SetName(u"EditorImages");
-  popup_ = new TPopupActionBar(form_);
+  popup_ = new TPopupActionBar(form_.get());
   popup_->SetName(u"EditorLocalMenu");
   popup_->SetImages(images);
   for (const TOwnItem& own : OwnItems) {
@@ -47,6 +47,6 @@ TEditWindow::TEditWindow() : form_(new TForm(nullptr, EditWindowClass())) {
   }
 }
 
-TEditWindow::~TEditWindow() { delete form_; }
+TEditWindow::~TEditWindow() = default;
 
 }  // namespace idehost

@@ -23,7 +23,7 @@ class TEditWindow {
   static TClass EditWindowClass();
 
  private:
-  TForm* form_;  // owned here; the form owns the popup and the image list
+  std::unique_ptr<TForm> form_;  // owns the popup and the image list
   TPopupActionBar* popup_;
 };
 

@@ -27,9 +27,6 @@ TEditWindow& EditWindow(TIDEHost& IDE) {
   return *IDE.EditWindow();
 }
 
-}  // namespace
-
-namespace {
 void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
   Runner.Define("open", "open PATH", [&IDE](const TScriptLine& line) {
     if (line.Arguments.empty()) throw EScriptError(u"usage: open PATH");

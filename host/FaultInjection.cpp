@@ -17,13 +17,11 @@ struct TFaultState {
 
   int32_t FailingCall = 0;
   std::vector<std::string> Calls;
-  bool Fired = false;
   std::map<TKey, IInterface*> Wrappers;
 
   void Enter(const char* Name) {
     Calls.emplace_back(Name);
     if (static_cast<int32_t>(Calls.size()) != FailingCall) return;
-    Fired = true;
     throw EInjectedFault(
         Utf8ToString("Injected fault at IDE call " + std::to_string(FailingCall) + ", " + Name));
   }
@@ -377,10 +375,6 @@ TFaultInjector::~TFaultInjector() {
 
 const std::vector<std::string>& TFaultInjector::Calls() const {
   return state_->Calls;
-}
-
-bool TFaultInjector::Fired() const {
-  return state_->Fired;
 }
 
 }  // namespace idehost

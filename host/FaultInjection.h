@@ -29,7 +29,6 @@ class TFaultInjector {
 
   // The calls made, as "IOTAEditorServices.TopView", in order; the failing one included.
   const std::vector<std::string>& Calls() const;
-  bool Fired() const;
 
  private:
   std::shared_ptr<TFaultState> state_;  // shared with the wrappers, which may outlive this

@@ -27,7 +27,9 @@ using THostFeatureFactory = std::unique_ptr<THostFeature> (*)(TIDEHost& IDE);
 
 // Every TIDEHost is built with each registered feature, in the order of their names.
 // Call at namespace scope in the feature's .cpp:
-//   static const bool Registered = RegisterHostFeature("options", &MakeOptionsFeature);
+//   const bool Registered = RegisterHostFeature("options", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> {
+//     return std::make_unique<TOptionsDialogFeature>(IDE);
+//   });
 bool RegisterHostFeature(const char* Name, THostFeatureFactory Factory);
 
 std::vector<std::unique_ptr<THostFeature>> MakeHostFeatures(TIDEHost& IDE);

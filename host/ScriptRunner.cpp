@@ -1,7 +1,6 @@
 #include "host/ScriptRunner.h"
 
 #include <charconv>
-#include <iostream>
 
 #include "platform/vcl/Forms.h"
 

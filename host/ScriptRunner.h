@@ -31,7 +31,6 @@ class TScriptRunner {
   // Carries out one line, as Run does for each.
   void Execute(const TScriptLine& Line, const std::string& SourceName);
 
-  bool Failed() const { return failed_; }
   std::string Help() const;  // the commands with their usage, one a line
 
  private:

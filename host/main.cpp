@@ -51,17 +51,21 @@ std::variant<TCommandLine, std::string> ParseCommandLine(int argc, char** argv) 
 }
 
 int Run(const TCommandLine& commandLine, idehost::TScriptRunner& runner, idehost::TIDEHost& ide) {
+  // A script that cannot be read is told before any plug-in is loaded.
+  std::ifstream script;
+  if (commandLine.Script != "-") {
+    script.open(commandLine.Script);
+    if (!script) {
+      std::cerr << "idehost: " << commandLine.Script << ": cannot open the script\n";
+      return 2;
+    }
+  }
   ide.Start();
   bool understood = true;
   if (commandLine.Script == "-") {
     const bool interactive = isatty(STDIN_FILENO);
     understood = runner.Run(std::cin, "-", interactive ? "idehost> " : "");
   } else {
-    std::ifstream script(commandLine.Script);
-    if (!script) {
-      std::cout << commandLine.Script << ": cannot open the script\n";
-      return 2;
-    }
     understood = runner.Run(script, commandLine.Script);
   }
   ide.Shutdown();
