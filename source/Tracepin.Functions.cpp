@@ -59,6 +59,29 @@ void ReadBlocks(const ComPtr<IOTAEditReader>& reader, Room room, Took took) {
   } while (delivered >= ReadBlockSize);
 }
 
+// Reads the whole buffer as ReadBlocks does and hands each block's text, converted by one
+// decoder (so a double-byte character split by a block's end stays whole), to take(); a
+// block for which skip(decoder, bytes) is true is read but not converted. What the decoder
+// still holds at the end comes last.
+template <class Skip, class Take>
+void DecodeEditorText(const ComPtr<IOTASourceEditor>& SourceEditor, Skip skip, Take take) {
+  const ComPtr<IOTAEditReader> reader = SourceEditor->CreateReader();
+  TAnsiDecoder decoder;
+  char block[ReadBlockSize];
+  String piece;  // one block's text, its memory kept from block to block
+  ReadBlocks(
+      reader, [&] { return block; },
+      [&](std::string_view bytes) {
+        if (skip(decoder, bytes)) return;
+        piece.clear();
+        decoder.Decode(bytes, piece);
+        take(std::u16string_view(piece));
+      });
+  piece.clear();
+  decoder.Finish(piece);
+  take(std::u16string_view(piece));
+}
+
 // A buffer's bytes as they are read, in chunks that never move, so none is copied as
 // they grow.
 class TByteChunks {
@@ -115,51 +138,27 @@ String ReadEditorText(const ComPtr<IOTASourceEditor>& SourceEditor) {
 
 void ScanEditorText(const ComPtr<IOTASourceEditor>& SourceEditor,
                     std::initializer_list<TRegExScanner*> Scanners) {
-  const ComPtr<IOTAEditReader> reader = SourceEditor->CreateReader();
-  TAnsiDecoder decoder;
-  char block[ReadBlockSize];
-  String piece;  // one block's text, its memory kept from block to block
-  auto feed = [&] {
-    for (TRegExScanner* scanner : Scanners) scanner->Feed(piece);
-  };
   auto allDone = [&] {
     return std::all_of(Scanners.begin(), Scanners.end(), [](const TRegExScanner* s) { return s->Done(); });
   };
   // Once every search is over the rest is still read, as for the whole text, but not converted.
-  ReadBlocks(
-      reader, [&] { return block; },
-      [&](std::string_view bytes) {
-        if (allDone()) return;
-        piece.clear();
-        decoder.Decode(bytes, piece);
-        feed();
+  DecodeEditorText(
+      SourceEditor, [&](const TAnsiDecoder&, std::string_view) { return allDone(); },
+      [&](std::u16string_view piece) {
+        for (TRegExScanner* scanner : Scanners) scanner->Feed(piece);
       });
-  piece.clear();
-  decoder.Finish(piece);
-  feed();
   for (TRegExScanner* scanner : Scanners) scanner->Finish();
 }
 
 std::optional<String> ReadEditorLine(const ComPtr<IOTASourceEditor>& SourceEditor, int32_t LineNumber) {
-  const ComPtr<IOTAEditReader> reader = SourceEditor->CreateReader();
-  TAnsiDecoder decoder;
   TLineFinder finder(LineNumber);
-  char block[ReadBlockSize];
-  String piece;  // one block's text, its memory kept from block to block
   // The blocks after the line are read as for the whole text, but not converted.
-  ReadBlocks(
-      reader, [&] { return block; },
-      [&](std::string_view bytes) {
-        if (finder.Complete() || (decoder.IsByteForByte() && finder.Skip(bytes))) return;
-        piece.clear();
-        decoder.Decode(bytes, piece);
-        finder.Feed(piece);
-      });
-  if (!finder.Complete()) {
-    piece.clear();
-    decoder.Finish(piece);
-    finder.Feed(piece);
-  }
+  DecodeEditorText(
+      SourceEditor,
+      [&](const TAnsiDecoder& decoder, std::string_view bytes) {
+        return finder.Complete() || (decoder.IsByteForByte() && finder.Skip(bytes));
+      },
+      [&](std::u16string_view piece) { finder.Feed(piece); });
   const std::optional<std::u16string_view> line = finder.Line();
   if (!line) return std::nullopt;
   return String(*line);
@@ -242,12 +241,6 @@ TOTAEditPos FirstViewCursor(const ComPtr<IOTASourceEditor>& sourceEditor) {
   return view ? view->CursorPos() : TOTAEditPos{0, 0};
 }
 
-// The lookups of a project assume module services; without a services object there is no project.
-ComPtr<IOTAModuleServices> ProjectModuleServices() {
-  if (!BorlandIDEServices) return {};
-  return As<IOTAModuleServices>(BorlandIDEServices);
-}
-
 // A switch is on when it plainly says so: True (also as text, any letter case) or a number
 // other than 0. Anything else, unset or unreadable included, leaves the debug DCUs out of
 // the build, so it counts as off.
@@ -285,7 +278,8 @@ void PostIDEMessage(const String& Message) {
 }
 
 ComPtr<IOTAProjectGroup> FindProjectGroup() {
-  const ComPtr<IOTAModuleServices> moduleServices = ProjectModuleServices();
+  // The lookups assume module services; without a services object the cast gives none.
+  const ComPtr<IOTAModuleServices> moduleServices = As<IOTAModuleServices>(BorlandIDEServices);
   if (!moduleServices) return {};
   const int32_t count = moduleServices->GetModuleCount();
   for (int32_t index = 0; index < count; ++index)
@@ -300,7 +294,7 @@ ComPtr<IOTAProject> FindActiveProject() {
 }
 
 ComPtr<IOTAModule> FindProjectModule(const ComPtr<IOTAProject>& Project) {
-  const ComPtr<IOTAModuleServices> moduleServices = ProjectModuleServices();
+  const ComPtr<IOTAModuleServices> moduleServices = As<IOTAModuleServices>(BorlandIDEServices);
   if (!moduleServices || !Project) return {};
   const int32_t count = moduleServices->GetModuleCount();
   for (int32_t index = 0; index < count; ++index) {
@@ -321,7 +315,8 @@ void CheckCodeSiteLoggingUnit() {
   TRegExScanner codeSiteLogging(TRegEx(CodeSiteLoggingPattern, options));
   TRegExScanner begin(TRegEx(BeginPattern, options));
   ScanEditorText(sourceEditor, {&uses, &codeSiteLogging, &begin});
-  if (!(uses.Index() > 0 && uses.Index() < codeSiteLogging.Index() && codeSiteLogging.Index() < begin.Index()))
+  if (!(uses.Index() > 0 && uses.Index() < codeSiteLogging.Index() &&
+        codeSiteLogging.Index() < begin.Index()))
     PostIDEMessage(CodeSiteLoggingMessage);
 }
 

@@ -149,11 +149,11 @@ std::string StringToAnsi(const String& Text, UINT CodePage) {
   return converter->Encode(Text);
 }
 
-TAnsiDecoder::TAnsiDecoder(UINT CodePage) : codePage_(CodePage) {
-  if (codePage_ == CP_WINDOWS_1252) return;
-  converter_ = TCodePageConverter::Open(codePage_);
-  if (!converter_) RaiseUnsupported(codePage_);
-  asciiRuns_ = std::find(std::begin(AsciiRunCodePages), std::end(AsciiRunCodePages), codePage_) !=
+TAnsiDecoder::TAnsiDecoder(UINT CodePage) {
+  if (CodePage == CP_WINDOWS_1252) return;
+  converter_ = TCodePageConverter::Open(CodePage);
+  if (!converter_) RaiseUnsupported(CodePage);
+  asciiRuns_ = std::find(std::begin(AsciiRunCodePages), std::end(AsciiRunCodePages), CodePage) !=
                    std::end(AsciiRunCodePages) &&
                ConvertsAsciiToItself();
 }

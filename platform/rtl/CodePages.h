@@ -35,7 +35,6 @@ class TAnsiDecoder {
   TAnsiDecoder(const TAnsiDecoder&) = delete;
   TAnsiDecoder& operator=(const TAnsiDecoder&) = delete;
 
-  UINT CodePage() const { return codePage_; }
   // Every byte becomes one UTF-16 unit by itself and ASCII bytes stay ASCII, so a line break
   // can be found among the bytes without converting them.
   bool IsByteForByte() const { return !converter_; }
@@ -52,7 +51,6 @@ class TAnsiDecoder {
   void ConvertRest(std::string_view Block, String& Out);
   bool ConvertsAsciiToItself();
 
-  UINT codePage_;
   std::unique_ptr<TCodePageConverter> converter_;  // null for 1252, which goes through a table
   std::string heldBack_;
   bool asciiRuns_ = false;  // runs of ASCII are widened without the converter

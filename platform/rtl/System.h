@@ -250,8 +250,8 @@ T* CheckedCast(TObject* Obj) {
 }
 
 // ---------------------------------------------------------------------------
-// Bound methods (the platform's "procedure of object"): a call and the object it is
-// bound to, so a binding can be found and cleared before its object goes.
+// Bound methods (the platform's "procedure of object"): a method called on the object it is
+// bound to; empty when unset.
 
 template <class... Args>
 class TMethod {
@@ -259,16 +259,13 @@ class TMethod {
   TMethod() = default;
   template <class C>
   TMethod(C* Obj, void (C::*Method)(Args...))
-      : data_(Obj), call_([Obj, Method](Args... args) { (Obj->*Method)(args...); }) {}
+      : call_([Obj, Method](Args... args) { (Obj->*Method)(args...); }) {}
 
   explicit operator bool() const { return static_cast<bool>(call_); }
   void operator()(Args... args) const {
     if (call_) call_(args...);
   }
-  const void* Data() const { return data_; }
-
  private:
-  const void* data_ = nullptr;
   std::function<void(Args...)> call_;
 };
 

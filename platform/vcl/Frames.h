@@ -21,6 +21,3 @@ class TFrame : public TCustomFrame {
  public:
   using TCustomFrame::TCustomFrame;
 };
-
-// A class derived from TCustomFrame.
-using TCustomFrameClass = TClass;
