@@ -44,10 +44,9 @@ TLoadedPlugin& TPluginLoader::Load(const std::string& Path, IBorlandIDEServices*
   TLoadedPlugin& plugin = plugins_.emplace_back();
   plugin.Path = Path;
   plugin.Library = library;
-  TWizardTerminateProc terminate = nullptr;
   EnteringPlugin = &plugin;
   try {
-    plugin.EntryResult = entry(Services, RegisterWizard, terminate);
+    plugin.EntryResult = entry(Services, RegisterWizard, plugin.Terminate);
   } catch (...) {
     EnteringPlugin = nullptr;
     throw;
@@ -74,7 +73,15 @@ void TPluginLoader::UnloadAll() {
   // code of another library.
   ReleaseWizards();
   while (!plugins_.empty()) {
-    FreeLibraryFile(plugins_.back().Library);
+    TLoadedPlugin& plugin = plugins_.back();
+    if (plugin.Terminate) {
+      try {
+        plugin.Terminate();
+      } catch (const std::exception&) {
+        Application->HandleException(nullptr);
+      }
+    }
+    FreeLibraryFile(plugin.Library);
     plugins_.pop_back();
   }
 }

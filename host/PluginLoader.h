@@ -16,6 +16,7 @@ struct TLoadedPlugin {
   std::string Path;
   void* Library = nullptr;                  // LoadLibraryFile's handle
   bool EntryResult = false;                 // what the entry point returned
+  TWizardTerminateProc Terminate = nullptr;  // set by the entry point; called before unloading
   std::vector<ComPtr<IOTAWizard>> Wizards;  // registered through the callback
 };
 
@@ -34,7 +35,8 @@ class TPluginLoader {
 
   // Releases every wizard: the IDE's last references, so their destructors run.
   void ReleaseWizards();
-  // Releases what wizards are left, then unloads the libraries, last loaded first.
+  // Releases what wizards are left, then unloads the libraries, last loaded first, each
+  // after its termination callback.
   void UnloadAll();
 
  private:

@@ -209,6 +209,17 @@ TEST(EntryPoint, ALibraryWithoutTheEntryPointIsAClearError) {
   EXPECT_THROW(loader.Load(Win32StandIn ? "libc.so.6" : "kernel32.dll", nullptr), idehost::EPluginLoadError);
 }
 
+TEST(EntryPoint, TheTerminationCallbackRunsBeforeItsLibraryIsUnloaded) {
+  const String title = Application->Title();
+  Application->SetTitle(u"IDE");
+  idehost::TPluginLoader loader;
+  EXPECT_TRUE(loader.Load(TERMINATING_PLUGIN_PATH, nullptr).Terminate);
+  EXPECT_EQ(Application->Title(), u"IDE");
+  loader.UnloadAll();
+  EXPECT_EQ(Application->Title(), u"IDE (terminated)");
+  Application->SetTitle(title);
+}
+
 TEST(EntryPoint, ALibraryIsEnteredOnceEvenUnderAnotherName) {
   TRegistryHive hive;
   SetCurrentUserHive(&hive);
