@@ -24,11 +24,11 @@ class TBrandingFeature : public THostFeature {
 
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("splash", "splash", [this](const TScriptLine& line) {
-      ExpectWords(line, 0, "splash");
+      ExpectWords(line, 0);
       PrintSplash();
     });
     Runner.Define("about", "about", [this](const TScriptLine& line) {
-      ExpectWords(line, 0, "about");
+      ExpectWords(line, 0);
       for (const TBrandingEntry& entry : about_.Entries()) {
         ide_.Out() << "about " << entry.Index << " title=\"" << StringToUtf8(entry.Title) << "\" description=\""
                    << StringToUtf8(entry.Description) << "\" licence=\"" << StringToUtf8(entry.LicenseStatus)
@@ -37,7 +37,7 @@ class TBrandingFeature : public THostFeature {
       }
     });
     Runner.Define("snapshot-about", "snapshot-about FILE.svg", [this](const TScriptLine& line) {
-      ExpectWords(line, 1, "snapshot-about FILE.svg");
+      ExpectWords(line, 1);
       WriteSvgFile(line.Arguments, AboutBoxSvg(about_.Entries()));
       ide_.Out() << "snapshot " << line.Arguments << '\n';
     });

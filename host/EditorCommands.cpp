@@ -29,21 +29,21 @@ TEditWindow& EditWindow(TIDEHost& IDE) {
 
 void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
   Runner.Define("open", "open PATH", [&IDE](const TScriptLine& line) {
-    if (line.Arguments.empty()) throw EScriptError(u"usage: open PATH");
+    if (line.Arguments.empty()) throw EScriptUsage();
     IDE.OpenFile(line.Arguments);
   });
   Runner.Define("cursor", "cursor LINE COL", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 2, "cursor LINE COL");
+    ExpectWords(line, 2);
     const auto words = line.Words();
     TopBuffer(IDE).SetCursor(EditPosArgument(words[0], words[1]));
   });
   Runner.Define("select", "select LINE COL LINE COL", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 4, "select LINE COL LINE COL");
+    ExpectWords(line, 4);
     const auto words = line.Words();
     TopBuffer(IDE).SelectBlock(EditPosArgument(words[0], words[1]), EditPosArgument(words[2], words[3]));
   });
   Runner.Define("unselect", "unselect", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0, "unselect");
+    ExpectWords(line, 0);
     TopBuffer(IDE).ClearBlock();
   });
   Runner.Define("type", "type TEXT (escapes \\n, \\t, \\\\)", [&IDE](const TScriptLine& line) {
@@ -52,13 +52,13 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
     TopBuffer(IDE).TypeText(Utf8ToString(*text));
   });
   Runner.Define("wait", "wait MS", [](const TScriptLine& line) {
-    ExpectWords(line, 1, "wait MS");
+    ExpectWords(line, 1);
     const int32_t ms = IntegerArgument(line.Words()[0], "MS");
     if (ms < 0) throw EScriptError(u"MS must not be negative");
     Application->AdvanceTime(static_cast<uint32_t>(ms));
   });
   Runner.Define("menu", "menu", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0, "menu");
+    ExpectWords(line, 0);
     const TMenuItem& items = *EditWindow(IDE).Popup().Items();
     for (int i = 0; i < items.Count(); ++i) {
       const TMenuItem& item = *items.Items(i);
@@ -67,19 +67,19 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
     }
   });
   Runner.Define("click", "click CAPTION", [&IDE](const TScriptLine& line) {
-    if (line.Arguments.empty()) throw EScriptError(u"usage: click CAPTION");
+    if (line.Arguments.empty()) throw EScriptUsage();
     TMenuItem* item = EditWindow(IDE).Popup().Items()->Find(Utf8ToString(line.Arguments));
     if (!item) throw EScriptError(Utf8ToString("the editor's popup menu has no item '" + line.Arguments + "'"));
     item->Click();
   });
   Runner.Define("answer", "answer ok|cancel", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 1, "answer ok|cancel");
+    ExpectWords(line, 1);
     const std::string answer = line.Words()[0];
-    if (answer != "ok" && answer != "cancel") throw EScriptError(u"usage: answer ok|cancel");
+    if (answer != "ok" && answer != "cancel") throw EScriptUsage();
     IDE.Editor().AnswerNextDialog(answer == "ok");
   });
   Runner.Define("breakpoints", "breakpoints", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0, "breakpoints");
+    ExpectWords(line, 0);
     int number = 0;
     for (const ComPtr<TBreakpoint>& breakpoint : IDE.Editor().Debugger().Breakpoints()) {
       IDE.Out() << "breakpoint " << ++number << ' ' << IDE.DisplayName(breakpoint->GetFileName()) << ':'
@@ -89,19 +89,19 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
     }
   });
   Runner.Define("messages", "messages", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0, "messages");
+    ExpectWords(line, 0);
     for (const TToolMessage& message : IDE.Editor().Messages().ToolMessages()) {
       IDE.Out() << "message [" << StringToUtf8(message.Prefix) << "] " << StringToUtf8(message.Text) << " @ "
                 << IDE.DisplayName(message.FileName) << ':' << message.Line << ':' << message.Column << '\n';
     }
   });
   Runner.Define("registry", "registry", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0, "registry");
+    ExpectWords(line, 0);
     RefreshCurrentUserHive();
     IDE.Out() << RegistryText(IDE.Hive());
   });
   Runner.Define("shutdown", "shutdown", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0, "shutdown");
+    ExpectWords(line, 0);
     IDE.Shutdown();
   });
 }

@@ -338,7 +338,7 @@ TRegistryCalls RegistryCallsArgument(const std::string& Word) {
   if (Word == "write") return {TRegistryCall::rcWrite};
   if (Word == "all") return {TRegistryCall::rcRead, TRegistryCall::rcWrite};
   if (Word == "none") return {};
-  throw EScriptError(u"usage: registry-fault read|write|all|none [SKIP]");
+  throw EScriptUsage();
 }
 
 class TFaultsFeature : public THostFeature {
@@ -349,8 +349,7 @@ class TFaultsFeature : public THostFeature {
     Runner.Define("registry-fault", "registry-fault read|write|all|none [SKIP] (later registry calls fail)",
                   [](const TScriptLine& line) {
                     const std::vector<std::string> words = line.Words();
-                    if (words.empty() || words.size() > 2)
-                      throw EScriptError(u"usage: registry-fault read|write|all|none [SKIP]");
+                    if (words.empty() || words.size() > 2) throw EScriptUsage();
                     const int32_t skip = words.size() == 2 ? IntegerArgument(words[1], "SKIP") : 0;
                     if (skip < 0) throw EScriptError(u"SKIP must not be negative");
                     SetRegistryFailure(RegistryCallsArgument(words[0]), static_cast<uint32_t>(skip));

@@ -27,9 +27,8 @@ using THostFeatureFactory = std::unique_ptr<THostFeature> (*)(TIDEHost& IDE);
 
 // Every TIDEHost is built with each registered feature, in the order of their names.
 // Call at namespace scope in the feature's .cpp:
-//   const bool Registered = RegisterHostFeature("options", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> {
-//     return std::make_unique<TOptionsDialogFeature>(IDE);
-//   });
+//   const bool Registered = RegisterHostFeature(
+//       "options", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> { return ...; });
 bool RegisterHostFeature(const char* Name, THostFeatureFactory Factory);
 
 std::vector<std::unique_ptr<THostFeature>> MakeHostFeatures(TIDEHost& IDE);

@@ -114,11 +114,11 @@ class TLeftoversFeature : public THostFeature {
 
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("hold-wizards", "hold-wizards", [this](const TScriptLine& line) {
-      ExpectWords(line, 0, "hold-wizards");
+      ExpectWords(line, 0);
       HoldWizards();
     });
     Runner.Define("restart-plugins", "restart-plugins", [this](const TScriptLine& line) {
-      ExpectWords(line, 0, "restart-plugins");
+      ExpectWords(line, 0);
       RestartPlugins();
     });
   }

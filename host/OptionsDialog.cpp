@@ -291,13 +291,13 @@ class TOptionsDialogFeature : public THostFeature {
     Runner.Define("options-unvisited", "options-unvisited [CAPTION] (the page's frame is never made)",
                   [this](const TScriptLine& line) { Open(PageArgument(line.Arguments), nullptr); });
     Runner.Define("page", "page", [this](const TScriptLine& line) {
-      ExpectWords(line, 0, "page");
+      ExpectWords(line, 0);
       ide_.Out() << DescribePage(OpenDialog());
     });
     Runner.Define("check", "check ROW on|off", [this](const TScriptLine& line) {
-      ExpectWords(line, 2, "check ROW on|off");
+      ExpectWords(line, 2);
       const std::string state = line.Words()[1];
-      if (state != "on" && state != "off") throw EScriptError(u"usage: check ROW on|off");
+      if (state != "on" && state != "off") throw EScriptUsage();
       TListView& list = PageControl<TListView>("list");
       TListItem& item = Row(list, line.Words()[0]);
       if (item.Checked() != (state == "on") && !list.ClickCheckBox(&item))
@@ -305,7 +305,7 @@ class TOptionsDialogFeature : public THostFeature {
       ide_.Out() << DescribeRow(item) << '\n';
     });
     Runner.Define("select-row", "select-row ROW", [this](const TScriptLine& line) {
-      ExpectWords(line, 1, "select-row ROW");
+      ExpectWords(line, 1);
       TListView& list = PageControl<TListView>("list");
       TListItem& item = Row(list, line.Words()[0]);
       list.ClickItem(&item);
@@ -320,7 +320,7 @@ class TOptionsDialogFeature : public THostFeature {
                     ide_.Out() << DescribeControl(edit);
                   });
     Runner.Define("ok", "ok", [this](const TScriptLine& line) {
-      ExpectWords(line, 0, "ok");
+      ExpectWords(line, 0);
       if (!OpenDialog().ValidateContents()) {
         ide_.Out() << "dialog options stays open: the page " << Quoted(dialog_->Page().GetCaption())
                    << " is not valid\n";
@@ -330,13 +330,13 @@ class TOptionsDialogFeature : public THostFeature {
       CloseDialog(true);
     });
     Runner.Define("cancel", "cancel", [this](const TScriptLine& line) {
-      ExpectWords(line, 0, "cancel");
+      ExpectWords(line, 0);
       OpenDialog();
       ide_.Out() << "dialog options closed cancel\n";
       CloseDialog(false);
     });
     Runner.Define("snapshot", "snapshot FILE.svg (the open options dialog)", [this](const TScriptLine& line) {
-      ExpectWords(line, 1, "snapshot FILE.svg");
+      ExpectWords(line, 1);
       std::vector<String> captions;
       for (const ComPtr<INTAAddInOptions>& page : services_->Pages()) captions.push_back(page->GetCaption());
       const std::string svg = OptionsPageSvg(OpenDialog(), captions);  // no file without a dialog
@@ -401,7 +401,7 @@ class TOptionsDialogFeature : public THostFeature {
     std::string key, name, value;
     words >> key >> name;
     std::getline(words >> std::ws, value);
-    if (key.empty() || name.empty()) throw EScriptError(u"usage: regedit KEY NAME VALUE");
+    if (key.empty() || name.empty()) throw EScriptUsage();
     if (!ide_.HasShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
     const std::filesystem::path& file = ide_.RegistryFile();
     TRegistryHive hive;

@@ -14,10 +14,10 @@ DECLARE_EXCEPTION(EPluginLoadError, Exception)
 
 struct TLoadedPlugin {
   std::string Path;
-  void* Library = nullptr;                  // LoadLibraryFile's handle
-  bool EntryResult = false;                 // what the entry point returned
+  void* Library = nullptr;                   // LoadLibraryFile's handle
+  bool EntryResult = false;                  // what the entry point returned
   TWizardTerminateProc Terminate = nullptr;  // set by the entry point; called before unloading
-  std::vector<ComPtr<IOTAWizard>> Wizards;  // registered through the callback
+  std::vector<ComPtr<IOTAWizard>> Wizards;   // registered through the callback
 };
 
 class TPluginLoader {

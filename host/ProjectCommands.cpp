@@ -35,16 +35,16 @@ class TProjectCommands : public THostFeature {
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("project", "project PATH [CONFIG]", [this](const TScriptLine& line) {
       const auto words = line.Words();
-      if (words.empty() || words.size() > 2) throw EScriptError(u"usage: project PATH [CONFIG]");
+      if (words.empty() || words.size() > 2) throw EScriptUsage();
       OpenProject(words[0], words.size() == 2 ? words[1] : std::string());
     });
     Runner.Define("close-project", "close-project", [this](const TScriptLine& line) {
-      ExpectWords(line, 0, "close-project");
+      ExpectWords(line, 0);
       if (!project_) throw EScriptError(u"no project is open");
       CloseProject();
     });
     Runner.Define("modules", "modules", [this](const TScriptLine& line) {
-      ExpectWords(line, 0, "modules");
+      ExpectWords(line, 0);
       PrintModules();
     });
   }

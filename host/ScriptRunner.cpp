@@ -35,6 +35,9 @@ void TScriptRunner::Execute(const TScriptLine& Line, const std::string& SourceNa
   }
   try {
     command->second.Handler(Line);
+  } catch (const EScriptUsage&) {
+    const std::string& usage = command->second.Usage;
+    complain("usage: " + usage.substr(0, usage.find(" (")));
   } catch (const EScriptError& error) {
     complain(StringToUtf8(error.Message()));
   } catch (const std::exception&) {
@@ -50,8 +53,8 @@ std::string TScriptRunner::Help() const {
   return text;
 }
 
-void ExpectWords(const TScriptLine& Line, size_t Count, const std::string& Usage) {
-  if (Line.Words().size() != Count) throw EScriptError(Utf8ToString("usage: " + Usage));
+void ExpectWords(const TScriptLine& Line, size_t Count) {
+  if (Line.Words().size() != Count) throw EScriptUsage();
 }
 
 int32_t IntegerArgument(const std::string& Word, const std::string& What) {

@@ -15,6 +15,13 @@ namespace idehost {
 
 // A line the host cannot carry out as written: printed as "FILE:LINE: reason".
 DECLARE_EXCEPTION(EScriptError, Exception)
+// A line that does not follow its command's usage: printed as "FILE:LINE: usage: USAGE",
+// the usage without its remark in brackets.
+class EScriptUsage : public EScriptError {
+ public:
+  EScriptUsage() : EScriptError(String()) {}
+  String ClassName() const override { return u"EScriptUsage"; }
+};
 
 using TCommandHandler = std::function<void(const TScriptLine& Line)>;
 
@@ -43,8 +50,8 @@ class TScriptRunner {
   bool failed_ = false;
 };
 
-// Checks a command's argument count; EScriptError with the usage when it is wrong.
-void ExpectWords(const TScriptLine& Line, size_t Count, const std::string& Usage);
+// Checks a command's argument count; EScriptUsage when it is wrong.
+void ExpectWords(const TScriptLine& Line, size_t Count);
 // Reads a decimal integer argument; EScriptError naming it when it is not one.
 int32_t IntegerArgument(const std::string& Word, const std::string& What);
 

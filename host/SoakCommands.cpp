@@ -17,20 +17,20 @@ class TSoakCommands : public THostFeature {
 
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("memory", "memory (the heap's bytes in use)", [this](const TScriptLine& line) {
-      ExpectWords(line, 0, "memory");
+      ExpectWords(line, 0);
       ide_.Out() << "memory " << HeapBytesInUse() << " bytes in use\n";
     });
     Runner.Define("delete-breakpoints", "delete-breakpoints", [this](const TScriptLine& line) {
-      ExpectWords(line, 0, "delete-breakpoints");
+      ExpectWords(line, 0);
       ide_.Editor().Debugger().Clear();
     });
     Runner.Define("clear-messages", "clear-messages", [this](const TScriptLine& line) {
-      ExpectWords(line, 0, "clear-messages");
+      ExpectWords(line, 0);
       ide_.Editor().Messages().Clear();
     });
     Runner.Define("clear-records", "clear-records (what readers and project options were asked)",
                   [this](const TScriptLine& line) {
-                    ExpectWords(line, 0, "clear-records");
+                    ExpectWords(line, 0);
                     ClearRecords();
                   });
   }
