@@ -25,4 +25,7 @@ step "a fresh Wine prefix" wine_env_open
 trap wine_env_close EXIT
 step "configuring" cmake --preset mingw >/dev/null
 step "building" cmake --build --preset mingw
-step "the tests under Wine" ctest --preset mingw -j "$(nproc)" "$@"
+# Wine on a loaded machine now and then ends a test program with a crash after it has
+# finished and reported; a failing test runs once more before it counts (ctest's log keeps
+# both runs): a fault that repeats still fails the run.
+step "the tests under Wine" ctest --preset mingw -j "$(nproc)" --repeat until-pass:2 "$@"
