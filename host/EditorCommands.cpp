@@ -1,5 +1,4 @@
 #include "host/IDE.h"
-#include "host/RegistryFile.h"
 #include "host/ScriptRunner.h"
 
 namespace idehost {
@@ -94,11 +93,6 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
       IDE.Out() << "message [" << StringToUtf8(message.Prefix) << "] " << StringToUtf8(message.Text) << " @ "
                 << IDE.DisplayName(message.FileName) << ':' << message.Line << ':' << message.Column << '\n';
     }
-  });
-  Runner.Define("registry", "registry", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0);
-    RefreshCurrentUserHive();
-    IDE.Out() << RegistryText(IDE.Hive());
   });
   Runner.Define("shutdown", "shutdown", [&IDE](const TScriptLine& line) {
     ExpectWords(line, 0);

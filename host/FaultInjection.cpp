@@ -3,11 +3,6 @@
 #include <map>
 #include <utility>
 
-#include "host/HostFeature.h"
-#include "host/IDE.h"
-#include "host/ScriptRunner.h"
-#include "platform/win32/RegistryHive.h"
-
 namespace idehost {
 
 // What the injector and its wrappers share: the calls so far, and the wrapper of each IDE
@@ -329,36 +324,6 @@ HRESULT TFaulty<I>::QueryInterface(const TGUID& iid, void** obj) {
   if (wrappable) return *obj ? S_OK : E_NOINTERFACE;
   return inner_->QueryInterface(iid, obj);
 }
-
-// ---------------------------------------------------------------------------
-// idehost's registry failure switch
-
-TRegistryCalls RegistryCallsArgument(const std::string& Word) {
-  if (Word == "read") return {TRegistryCall::rcRead};
-  if (Word == "write") return {TRegistryCall::rcWrite};
-  if (Word == "all") return {TRegistryCall::rcRead, TRegistryCall::rcWrite};
-  if (Word == "none") return {};
-  throw EScriptUsage();
-}
-
-class TFaultsFeature : public THostFeature {
- public:
-  ~TFaultsFeature() override { SetRegistryFailure({}); }
-
-  void DefineCommands(TScriptRunner& Runner) override {
-    Runner.Define("registry-fault", "registry-fault read|write|all|none [SKIP] (later registry calls fail)",
-                  [](const TScriptLine& line) {
-                    const std::vector<std::string> words = line.Words();
-                    if (words.empty() || words.size() > 2) throw EScriptUsage();
-                    const int32_t skip = words.size() == 2 ? IntegerArgument(words[1], "SKIP") : 0;
-                    if (skip < 0) throw EScriptError(u"SKIP must not be negative");
-                    SetRegistryFailure(RegistryCallsArgument(words[0]), static_cast<uint32_t>(skip));
-                  });
-  }
-};
-
-const bool Registered = RegisterHostFeature(
-    "faults", [](TIDEHost&) -> std::unique_ptr<THostFeature> { return std::make_unique<TFaultsFeature>(); });
 
 }  // namespace
 

@@ -6,7 +6,6 @@
 #include "host/EnvironmentOptions.h"
 #include "host/HostFeature.h"
 #include "host/IDE.h"
-#include "host/RegistryFile.h"
 #include "host/ScriptRunner.h"
 #include "host/Svg.h"
 
@@ -343,8 +342,6 @@ class TOptionsDialogFeature : public THostFeature {
       WriteSvgFile(line.Arguments, svg);
       ide_.Out() << "snapshot " << line.Arguments << '\n';
     });
-    Runner.Define("regedit", "regedit KEY NAME VALUE (a string value in the stored hive, after 'shutdown')",
-                  [this](const TScriptLine& line) { EditStoredHive(line); });
   }
 
  private:
@@ -393,24 +390,6 @@ class TOptionsDialogFeature : public THostFeature {
     if (row < 0 || row >= List.Items()->Count())
       throw EScriptError(Utf8ToString("the page's list has no row " + Word));
     return *List.Items()->Item(row);
-  }
-
-  // As a registry editor does while the IDE is closed: the hive file itself is changed.
-  void EditStoredHive(const TScriptLine& Line) const {
-    std::istringstream words(Line.Arguments);
-    std::string key, name, value;
-    words >> key >> name;
-    std::getline(words >> std::ws, value);
-    if (key.empty() || name.empty()) throw EScriptUsage();
-    if (!ide_.HasShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
-    const std::filesystem::path& file = ide_.RegistryFile();
-    TRegistryHive hive;
-    const TRegistryReadResult read = ReadRegistryFile(file, hive);
-    if (!read.MayOverwrite()) throw EScriptError(read.Error + u" (the file is left as it is)");
-    const String text = Utf8ToString(value);
-    hive.CreateKey(Utf8ToString(key)).SetValue({Utf8ToString(name), REG_SZ, StringValueData(text)});
-    WriteRegistryFile(hive, file);
-    ide_.Out() << "regedit " << key << ' ' << name << " = " << Quoted(text) << '\n';
   }
 
   TIDEHost& ide_;

@@ -1,0 +1,74 @@
+// The registry in idehost's scripts: printing the hive, editing the stored file as a
+// registry editor would with the IDE closed, and the failure switch of the stand-in's calls.
+#include <sstream>
+
+#include "host/HostFeature.h"
+#include "host/IDE.h"
+#include "host/RegistryFile.h"
+#include "host/ScriptRunner.h"
+#include "platform/win32/RegistryHive.h"
+
+namespace idehost {
+
+namespace {
+
+TRegistryCalls RegistryCallsArgument(const std::string& Word) {
+  if (Word == "read") return {TRegistryCall::rcRead};
+  if (Word == "write") return {TRegistryCall::rcWrite};
+  if (Word == "all") return {TRegistryCall::rcRead, TRegistryCall::rcWrite};
+  if (Word == "none") return {};
+  throw EScriptUsage();
+}
+
+class TRegistryCommands : public THostFeature {
+ public:
+  explicit TRegistryCommands(TIDEHost& IDE) : ide_(IDE) {}
+  ~TRegistryCommands() override { SetRegistryFailure({}); }
+
+  void DefineCommands(TScriptRunner& Runner) override {
+    Runner.Define("registry", "registry", [this](const TScriptLine& line) {
+      ExpectWords(line, 0);
+      RefreshCurrentUserHive();
+      ide_.Out() << RegistryText(ide_.Hive());
+    });
+    Runner.Define("regedit", "regedit KEY NAME VALUE (a string value in the stored hive, after 'shutdown')",
+                  [this](const TScriptLine& line) { EditStoredHive(line); });
+    Runner.Define("registry-fault", "registry-fault read|write|all|none [SKIP] (later registry calls fail)",
+                  [](const TScriptLine& line) {
+                    const std::vector<std::string> words = line.Words();
+                    if (words.empty() || words.size() > 2) throw EScriptUsage();
+                    const int32_t skip = words.size() == 2 ? IntegerArgument(words[1], "SKIP") : 0;
+                    if (skip < 0) throw EScriptError(u"SKIP must not be negative");
+                    SetRegistryFailure(RegistryCallsArgument(words[0]), static_cast<uint32_t>(skip));
+                  });
+  }
+
+ private:
+  // As a registry editor does while the IDE is closed: the hive file itself is changed.
+  void EditStoredHive(const TScriptLine& Line) const {
+    std::istringstream words(Line.Arguments);
+    std::string key, name, value;
+    words >> key >> name;
+    std::getline(words >> std::ws, value);
+    if (key.empty() || name.empty()) throw EScriptUsage();
+    if (!ide_.HasShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
+    const std::filesystem::path& file = ide_.RegistryFile();
+    TRegistryHive hive;
+    const TRegistryReadResult read = ReadRegistryFile(file, hive);
+    if (!read.MayOverwrite()) throw EScriptError(read.Error + u" (the file is left as it is)");
+    const String text = Utf8ToString(value);
+    hive.CreateKey(Utf8ToString(key)).SetValue({Utf8ToString(name), REG_SZ, StringValueData(text)});
+    WriteRegistryFile(hive, file);
+    ide_.Out() << "regedit " << key << ' ' << name << " = \"" << StringToUtf8(text) << "\"\n";
+  }
+
+  TIDEHost& ide_;
+};
+
+const bool Registered = RegisterHostFeature("registry", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> {
+  return std::make_unique<TRegistryCommands>(IDE);
+});
+
+}  // namespace
+
+}  // namespace idehost
