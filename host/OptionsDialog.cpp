@@ -71,8 +71,7 @@ bool IsBold(const TControl& Control) {
   return Control.Font()->Style().Contains(fsBold);
 }
 
-}  // namespace
-
+// "row INDEX [x] caption", with " selected" when it is.
 std::string DescribeRow(const TListItem& Item) {
   std::string line = "row " + std::to_string(Item.Index()) + ' ';
   if (Item.ListView()->Checkboxes()) line += Item.Checked() ? "[x] " : "[ ] ";
@@ -81,7 +80,8 @@ std::string DescribeRow(const TListItem& Item) {
   return line;
 }
 
-std::string DescribeControl(TControl& Control, int Depth) {
+// One control's line (or lines, for a list and its rows).
+std::string DescribeControl(TControl& Control, int Depth = 0) {
   const std::string indent(static_cast<size_t>(Depth) * 2, ' ');
   std::string text =
       indent + "control " + StringToUtf8(Control.ClassName()) + ' ' + NameOf(Control) + ' ' + Bounds(Control);
@@ -104,6 +104,8 @@ std::string DescribeControl(TControl& Control, int Depth) {
     for (int i = 0; i < window->ControlCount(); ++i) text += DescribeControl(*window->Controls(i), Depth + 1);
   return text;
 }
+
+}  // namespace
 
 std::string DescribePage(const TOptionsDialog& Dialog) {
   INTAAddInOptions& page = Dialog.Page();

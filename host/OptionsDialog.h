@@ -60,10 +60,6 @@ C* FindControlOf(const TWinControl& Parent) {
 // The page as the transcript shows it: a heading line, then each control in the order of
 // the layout with its class, name and aligned bounds, and what it shows.
 std::string DescribePage(const TOptionsDialog& Dialog);
-// One control's line (or lines, for a list and its rows).
-std::string DescribeControl(TControl& Control, int Depth = 0);
-// "row INDEX [x] caption", with " selected" when it is.
-std::string DescribeRow(const TListItem& Item);
 
 // An SVG picture of the dialog: the pages in a column on the left (Pages, with the open one
 // marked) and the open page drawn from its controls' aligned geometry.
