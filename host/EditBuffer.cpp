@@ -76,7 +76,7 @@ ComPtr<TEditView> TEditBuffer::View(int32_t Index) const {
 }
 
 void TEditBuffer::SetTopView(int32_t Index) {
-  if (!View(Index)) throw EListError(u"There is no edit view " + Utf8ToString(std::to_string(Index)));
+  if (!View(Index)) throw EListError(u"There is no edit view " + IntToStr(Index));
   topView_ = Index;
 }
 

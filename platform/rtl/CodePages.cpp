@@ -31,7 +31,7 @@ constexpr std::array<char16_t, 256> MakeWindows1252Table() {
 constexpr std::array<char16_t, 256> Windows1252 = MakeWindows1252Table();
 
 [[noreturn]] void RaiseUnsupported(UINT codePage) {
-  throw EConvertError(u"Code page " + Utf8ToString(std::to_string(codePage)) + u" is not supported");
+  throw EConvertError(u"Code page " + IntToStr(codePage) + u" is not supported");
 }
 
 void Decode1252Plain(std::string_view block, char16_t* target) {

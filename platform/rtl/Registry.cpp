@@ -124,5 +124,5 @@ void TRegIniFile::WriteString(const String& Section, const String& Ident, const 
 }
 
 void TRegIniFile::WriteInteger(const String& Section, const String& Ident, int32_t Value) {
-  WriteString(Section, Ident, Utf8ToString(std::to_string(Value)));
+  WriteString(Section, Ident, IntToStr(Value));
 }

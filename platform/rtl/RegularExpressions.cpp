@@ -13,7 +13,7 @@ static_assert(sizeof(PCRE2_UCHAR) == sizeof(char16_t));
 String PcreErrorText(int errorCode) {
   PCRE2_UCHAR buffer[256];
   const int length = pcre2_get_error_message(errorCode, buffer, std::size(buffer));
-  if (length < 0) return u"PCRE2 error " + Utf8ToString(std::to_string(errorCode));
+  if (length < 0) return u"PCRE2 error " + IntToStr(errorCode);
   return String(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(length));
 }
 
@@ -48,9 +48,7 @@ TRegEx::TRegEx(const String& Pattern, TRegExOptions Options) {
   // Null tables select PCRE2's built-in C-locale tables, independent of the process locale.
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Pattern.data()), Pattern.size(),
                                    CompileOptions(Options), &errorCode, &errorOffset, nullptr);
-  if (!code)
-    throw ERegularExpressionError(PcreErrorText(errorCode) + u" at offset " +
-                                  Utf8ToString(std::to_string(errorOffset)));
+  if (!code) throw ERegularExpressionError(PcreErrorText(errorCode) + u" at offset " + IntToStr(errorOffset));
   compiled_ = std::make_shared<const TCompiled>(code);
   // A machine without JIT support keeps the interpreter; the result is the same.
   if (Options.Contains(roCompiled)) jit_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;

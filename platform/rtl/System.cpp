@@ -100,6 +100,14 @@ int32_t TInterfacedObject::ReleaseCount() {
 
 Exception::Exception(String Message) : message_(std::move(Message)), what_(StringToUtf8(message_)) {}
 
+void RaiseListIndexError(int64_t Index) {
+  throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+}
+
+String IntToStr(int64_t Value) {
+  return Utf8ToString(std::to_string(Value));
+}
+
 String Utf8ToString(std::string_view text) {
   String result;
   result.reserve(text.size());

@@ -368,6 +368,8 @@ DECLARE_EXCEPTION(EInvalidCast, Exception)
 DECLARE_EXCEPTION(EConvertError, Exception)
 DECLARE_EXCEPTION(EInvalidOperation, Exception)
 DECLARE_EXCEPTION(EListError, Exception)
+// "List index out of bounds (INDEX)", as every list of the platform raises it.
+[[noreturn]] void RaiseListIndexError(int64_t Index);
 
 // ---------------------------------------------------------------------------
 // Text helpers used across the platform.
@@ -376,3 +378,4 @@ String Utf8ToString(std::string_view text);
 std::string StringToUtf8(const String& text);
 String AsciiLowerCase(const String& text);  // only A to Z change
 bool SameText(const String& a, const String& b);  // ASCII letter case ignored
+String IntToStr(int64_t Value);

@@ -200,7 +200,7 @@ String Variant::AsString() const {
     case TVarType::varBoolean:
       return std::get<bool>(value_) ? u"True" : u"False";
     case TVarType::varInteger:
-      return Utf8ToString(std::to_string(std::get<int64_t>(value_)));
+      return IntToStr(std::get<int64_t>(value_));
     case TVarType::varDouble:
       return FloatToText(std::get<double>(value_));
     case TVarType::varString:

@@ -48,8 +48,7 @@ void TComponent::SetName(const String& NewName) {
 }
 
 TComponent* TComponent::Components(int Index) const {
-  if (Index < 0 || Index >= ComponentCount())
-    throw EListError(u"List index out of bounds (" + Utf8ToString(std::to_string(Index)) + u")");
+  if (Index < 0 || Index >= ComponentCount()) RaiseListIndexError(Index);
   return components_[static_cast<size_t>(Index)];
 }
 

@@ -7,20 +7,12 @@
 DEFINE_CLASS(TListColumn, TObject)
 DEFINE_COMPONENT_CLASS(TListView, TWinControl)
 
-namespace {
-
-[[noreturn]] void IndexError(int index) {
-  throw EListError(u"List index out of bounds (" + Utf8ToString(std::to_string(index)) + u")");
-}
-
-}  // namespace
-
 TListColumn* TListColumns::Add() {
   return columns_.emplace_back(std::make_unique<TListColumn>()).get();
 }
 
 TListColumn* TListColumns::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) IndexError(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
   return columns_[static_cast<size_t>(Index)].get();
 }
 
@@ -57,12 +49,12 @@ TListItem* TListItems::Add() {
 }
 
 TListItem* TListItems::Item(int Index) const {
-  if (Index < 0 || Index >= Count()) IndexError(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
   return items_[static_cast<size_t>(Index)].get();
 }
 
 void TListItems::Delete(int Index) {
-  if (Index < 0 || Index >= Count()) IndexError(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
   items_.erase(items_.begin() + Index);
 }
 

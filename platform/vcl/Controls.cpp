@@ -105,8 +105,7 @@ TWinControl::~TWinControl() {
 }
 
 TControl* TWinControl::Controls(int Index) const {
-  if (Index < 0 || Index >= ControlCount())
-    throw EListError(u"List index out of bounds (" + Utf8ToString(std::to_string(Index)) + u")");
+  if (Index < 0 || Index >= ControlCount()) RaiseListIndexError(Index);
   return controls_[static_cast<size_t>(Index)];
 }
 

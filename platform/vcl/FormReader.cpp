@@ -34,7 +34,7 @@ class TReader {
     for (TComponent* component : loading_) component->Loaded();
   }
 
-  String Where(int Line) const { return source_ + u"(" + Utf8ToString(std::to_string(Line)) + u"): "; }
+  String Where(int Line) const { return source_ + u"(" + IntToStr(Line) + u"): "; }
 
   const std::any& Method(const String& Name) const {
     const std::any* method = published_.FindMethod(Name);
@@ -174,7 +174,7 @@ class TReaderValue final : public TPropertyValue {
     const TPropertyLookup lookup = [&ItemTable](const String& name) { return ItemTable.Find(name); };
     for (size_t i = 0; i < Value().Items.size(); ++i) {
       const TFormItem& item = Value().Items[i];
-      const String itemPath = path_ + u"[" + Utf8ToString(std::to_string(i)) + u"]";
+      const String itemPath = path_ + u"[" + IntToStr(i) + u"]";
       reader_.ReadProperties(Add(), lookup, item.Properties, itemPath);
     }
   }

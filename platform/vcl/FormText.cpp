@@ -30,7 +30,7 @@ int DigitValue(char c, bool hex) {
 }
 
 String Located(const String& source, int line, const String& message) {
-  return source + u"(" + Utf8ToString(std::to_string(line)) + u"): " + message;
+  return source + u"(" + IntToStr(line) + u"): " + message;
 }
 
 // Cuts the text into tokens; every read is checked against the end of the text.
@@ -200,7 +200,7 @@ class TParser {
       case TTokenKind::Ident:
         return u"'" + token.Text + u"'";
       case TTokenKind::Integer:
-        return u"number " + Utf8ToString(std::to_string(token.Integer));
+        return u"number " + IntToStr(token.Integer);
       case TTokenKind::String:
         return u"string";
       case TTokenKind::Symbol:

@@ -33,8 +33,7 @@ TForm::TForm(TComponent* AOwner, TClass FormClass) : TForm(AOwner) {
 }
 
 TCustomForm* TScreen::Forms(int Index) const {
-  if (Index < 0 || Index >= FormCount())
-    throw EListError(u"List index out of bounds (" + Utf8ToString(std::to_string(Index)) + u")");
+  if (Index < 0 || Index >= FormCount()) RaiseListIndexError(Index);
   return forms_[static_cast<size_t>(Index)];
 }
 

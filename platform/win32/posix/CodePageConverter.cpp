@@ -149,6 +149,6 @@ UINT GetACP() {
 
 void SetSystemCodePage(UINT CodePage) {
   if (!IsCodePageSupported(CodePage))
-    throw EConvertError(u"Code page " + Utf8ToString(std::to_string(CodePage)) + u" is not supported");
+    throw EConvertError(u"Code page " + IntToStr(CodePage) + u" is not supported");
   systemCodePage = CodePage;
 }

@@ -120,7 +120,6 @@ std::unique_ptr<TCodePageConverter> TCodePageConverter::Open(UINT CodePage) {
 
 void SetSystemCodePage(UINT CodePage) {
   if (CodePage != GetACP())
-    throw EConvertError(u"The system ANSI code page is " + Utf8ToString(std::to_string(GetACP())) +
-                        u"; Windows does not let a program change it to " +
-                        Utf8ToString(std::to_string(CodePage)));
+    throw EConvertError(u"The system ANSI code page is " + IntToStr(GetACP()) +
+                        u"; Windows does not let a program change it to " + IntToStr(CodePage));
 }

@@ -23,7 +23,7 @@ struct TBinding {
 TBinding binding;
 
 [[noreturn]] void RaiseRegistryError(const String& what, LSTATUS status) {
-  throw EInvalidOperation(what + u" (error " + Utf8ToString(std::to_string(status)) + u")");
+  throw EInvalidOperation(what + u" (error " + IntToStr(status) + u")");
 }
 
 void Check(LSTATUS status, const String& what) {
@@ -48,7 +48,7 @@ void Redirect(HKEY key) {
 
 // With nothing bound, HKEY_CURRENT_USER is a key that no longer exists, so every call fails.
 void RedirectToNothing() {
-  const String name = Utf8ToString(std::to_string(GetCurrentProcessId())) + u".none";
+  const String name = IntToStr(GetCurrentProcessId()) + u".none";
   HKEY gone = nullptr;
   Check(RegCreateKeyExW(Hives(), WideText(name.c_str()), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                         nullptr, &gone, nullptr),
