@@ -21,7 +21,8 @@ bool IsCodePageSupported(UINT CodePage);
 
 // Bytes that form no character of the code page come out as U+FFFD.
 String AnsiToString(std::string_view Bytes, UINT CodePage = GetACP());
-// The same conversion one byte at a time, kept as the reference the fast path is tested against.
+// The same conversion without the fast paths (1252 byte by byte through its table, other code
+// pages whole through the converter), kept as the reference the fast paths are tested against.
 String AnsiToStringPlain(std::string_view Bytes, UINT CodePage = GetACP());
 // Characters the code page lacks go out as '?'.
 std::string StringToAnsi(const String& Text, UINT CodePage = GetACP());
