@@ -24,14 +24,15 @@ TAboutBoxServices::~TAboutBoxServices() {
 }
 
 int32_t TAboutBoxServices::AddPluginInfo(const String& Title, const String& Description, HBITMAP Image,
-                                         bool IsUnRegistered, const String& LicenseStatus, const String& SKUName,
-                                         int32_t) {
+                                         bool IsUnRegistered, const String& LicenseStatus,
+                                         const String& SKUName, int32_t) {
   entries_.push_back({nextIndex_, Title, Description, Image, IsUnRegistered, LicenseStatus, SKUName});
   return nextIndex_++;
 }
 
 void TAboutBoxServices::RemovePluginInfo(int32_t Index) {
-  auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const TBrandingEntry& e) { return e.Index == Index; });
+  auto entry = std::find_if(entries_.begin(), entries_.end(),
+                            [&](const TBrandingEntry& e) { return e.Index == Index; });
   if (entry == entries_.end()) return;
   if (entry->Bitmap) DeleteObject(entry->Bitmap);
   entries_.erase(entry);
@@ -75,8 +76,9 @@ std::string BitmapSvg(HBITMAP Bitmap, int x, int y) {
 std::string AboutBoxSvg(const std::vector<TBrandingEntry>& Entries) {
   constexpr int Width = 520, EntryHeight = 72, Top = 40;
   const int height = Top + EntryHeight * static_cast<int>(std::max<size_t>(Entries.size(), 1)) + 16;
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(Width) + "\" height=\"" +
-                    std::to_string(height) + "\" font-family=\"Tahoma, sans-serif\" font-size=\"12\">\n";
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(Width) +
+                    "\" height=\"" + std::to_string(height) +
+                    "\" font-family=\"Tahoma, sans-serif\" font-size=\"12\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#f0f0f0\" stroke=\"#808080\"/>\n";
   svg += "<text x=\"12\" y=\"24\" font-weight=\"bold\" font-size=\"14\">Installed plug-ins</text>\n";
   int y = Top;
@@ -85,12 +87,13 @@ std::string AboutBoxSvg(const std::vector<TBrandingEntry>& Entries) {
            "\" height=\"" + std::to_string(EntryHeight - 8) + "\" fill=\"#ffffff\" stroke=\"#c0c0c0\"/>\n";
     svg += BitmapSvg(entry.Bitmap, 16, y + 8);
     const int textX = 76;
-    svg += "<text x=\"" + std::to_string(textX) + "\" y=\"" + std::to_string(y + 20) + "\" font-weight=\"bold\" xml:space=\"preserve\">" +
-           XmlEscaped(entry.Title) + "</text>\n";
+    svg += "<text x=\"" + std::to_string(textX) + "\" y=\"" + std::to_string(y + 20) +
+           "\" font-weight=\"bold\" xml:space=\"preserve\">" + XmlEscaped(entry.Title) + "</text>\n";
     svg += "<text x=\"" + std::to_string(textX) + "\" y=\"" + std::to_string(y + 36) + "\">" +
            XmlEscaped(entry.Description) + "</text>\n";
-    svg += "<text x=\"" + std::to_string(textX) + "\" y=\"" + std::to_string(y + 52) + "\" fill=\"#404040\">" +
-           XmlEscaped(entry.LicenseStatus) + "  " + XmlEscaped(entry.SKUName) + "</text>\n";
+    svg += "<text x=\"" + std::to_string(textX) + "\" y=\"" + std::to_string(y + 52) +
+           "\" fill=\"#404040\">" + XmlEscaped(entry.LicenseStatus) + "  " + XmlEscaped(entry.SKUName) +
+           "</text>\n";
     y += EntryHeight;
   }
   return svg + "</svg>\n";

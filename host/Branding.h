@@ -23,8 +23,8 @@ struct TBrandingEntry {
 class TSplashScreenServices : public TInterfaced<IOTASplashScreenServices> {
  public:
   ~TSplashScreenServices() override;
-  void AddPluginBitmap(const String& Caption, HBITMAP Bitmap, bool IsUnRegistered, const String& LicenseStatus,
-                       const String& SKUName) override;
+  void AddPluginBitmap(const String& Caption, HBITMAP Bitmap, bool IsUnRegistered,
+                       const String& LicenseStatus, const String& SKUName) override;
   const std::vector<TBrandingEntry>& Entries() const { return entries_; }
 
  private:

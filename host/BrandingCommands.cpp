@@ -30,9 +30,10 @@ class TBrandingFeature : public THostFeature {
     Runner.Define("about", "about", [this](const TScriptLine& line) {
       ExpectWords(line, 0);
       for (const TBrandingEntry& entry : about_.Entries()) {
-        ide_.Out() << "about " << entry.Index << " title=\"" << StringToUtf8(entry.Title) << "\" description=\""
-                   << StringToUtf8(entry.Description) << "\" licence=\"" << StringToUtf8(entry.LicenseStatus)
-                   << "\" sku=\"" << StringToUtf8(entry.SKUName) << "\" bitmap=" << BitmapSize(entry.Bitmap)
+        ide_.Out() << "about " << entry.Index << " title=\"" << StringToUtf8(entry.Title)
+                   << "\" description=\"" << StringToUtf8(entry.Description) << "\" licence=\""
+                   << StringToUtf8(entry.LicenseStatus) << "\" sku=\"" << StringToUtf8(entry.SKUName)
+                   << "\" bitmap=" << BitmapSize(entry.Bitmap)
                    << (entry.IsUnRegistered ? " unregistered" : "") << '\n';
       }
     });

@@ -5,7 +5,9 @@ namespace idehost {
 
 namespace {
 
-std::string OnOff(bool value) { return value ? "on" : "off"; }
+std::string OnOff(bool value) {
+  return value ? "on" : "off";
+}
 
 TOTAEditPos EditPosArgument(const std::string& LineWord, const std::string& ColWord) {
   const int32_t line = IntegerArgument(LineWord, "LINE");
@@ -68,7 +70,8 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
   Runner.Define("click", "click CAPTION", [&IDE](const TScriptLine& line) {
     if (line.Arguments.empty()) throw EScriptUsage();
     TMenuItem* item = EditWindow(IDE).Popup().Items()->Find(Utf8ToString(line.Arguments));
-    if (!item) throw EScriptError(Utf8ToString("the editor's popup menu has no item '" + line.Arguments + "'"));
+    if (!item)
+      throw EScriptError(Utf8ToString("the editor's popup menu has no item '" + line.Arguments + "'"));
     item->Click();
   });
   Runner.Define("answer", "answer ok|cancel", [&IDE](const TScriptLine& line) {
@@ -109,8 +112,9 @@ class TEditorCommands : public THostFeature {
   TIDEHost& ide_;
 };
 
-const bool Registered = RegisterHostFeature(
-    "editor", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> { return std::make_unique<TEditorCommands>(IDE); });
+const bool Registered = RegisterHostFeature("editor", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> {
+  return std::make_unique<TEditorCommands>(IDE);
+});
 }  // namespace
 
 }  // namespace idehost

@@ -18,10 +18,10 @@
 namespace idehost {
 
 struct THostSettings {
-  std::vector<std::string> Experts;             // plug-in libraries, loaded in this order
+  std::vector<std::string> Experts;                   // plug-in libraries, loaded in this order
   std::optional<std::filesystem::path> RegistryFile;  // default: DefaultRegistryFile()
-  std::string ProjectFile;                      // empty: no project
-  std::string Config;                           // empty: the project's own default
+  std::string ProjectFile;                            // empty: no project
+  std::string Config;                                 // empty: the project's own default
   String Title = u"RAD Studio 10.2";
 };
 

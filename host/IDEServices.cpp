@@ -9,7 +9,8 @@ void TIDEServices::Withdraw(const TGUID& iid) {
 }
 
 bool TIDEServices::Offers(const TGUID& iid) const {
-  return std::any_of(services_.begin(), services_.end(), [&](const Entry& entry) { return entry.IID == iid; });
+  return std::any_of(services_.begin(), services_.end(),
+                     [&](const Entry& entry) { return entry.IID == iid; });
 }
 
 HRESULT TIDEServices::QueryInterface(const TGUID& iid, void** obj) {

@@ -5,7 +5,9 @@
 namespace idehost {
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string Trim(const std::string& text) {
   size_t first = 0, last = text.size();
@@ -59,10 +61,17 @@ std::optional<std::string> UnescapeText(const std::string& text) {
     }
     if (++i == text.size()) return std::nullopt;
     switch (text[i]) {
-      case 'n': result += '\n'; break;
-      case 't': result += '\t'; break;
-      case '\\': result += '\\'; break;
-      default: return std::nullopt;
+      case 'n':
+        result += '\n';
+        break;
+      case 't':
+        result += '\t';
+        break;
+      case '\\':
+        result += '\\';
+        break;
+      default:
+        return std::nullopt;
     }
   }
   return result;

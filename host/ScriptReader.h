@@ -9,10 +9,10 @@
 namespace idehost {
 
 struct TScriptLine {
-  int Number = 0;         // 1-based line number in its source
-  std::string Text;       // the line without its comment and surrounding blanks
-  std::string Command;    // the first word
-  std::string Arguments;  // the rest after the blanks that follow the command
+  int Number = 0;                          // 1-based line number in its source
+  std::string Text;                        // the line without its comment and surrounding blanks
+  std::string Command;                     // the first word
+  std::string Arguments;                   // the rest after the blanks that follow the command
   std::vector<std::string> Words() const;  // the arguments split at blanks
 };
 

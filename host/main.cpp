@@ -33,11 +33,16 @@ std::variant<TCommandLine, std::string> ParseCommandLine(int argc, char** argv) 
                arg == "--title") {
       if (i + 1 >= argc) return arg + " needs a value";
       const std::string given = argv[++i];
-      if (arg == "--expert") result.Settings.Experts.push_back(given);
-      else if (arg == "--registry") result.Settings.RegistryFile = given;
-      else if (arg == "--project") result.Settings.ProjectFile = given;
-      else if (arg == "--config") result.Settings.Config = given;
-      else result.Settings.Title = Utf8ToString(given);
+      if (arg == "--expert")
+        result.Settings.Experts.push_back(given);
+      else if (arg == "--registry")
+        result.Settings.RegistryFile = given;
+      else if (arg == "--project")
+        result.Settings.ProjectFile = given;
+      else if (arg == "--config")
+        result.Settings.Config = given;
+      else
+        result.Settings.Title = Utf8ToString(given);
     } else if (arg.size() > 1 && arg[0] == '-') {
       return "unknown option " + arg;
     } else if (haveScript) {

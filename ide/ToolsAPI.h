@@ -27,9 +27,25 @@ struct TOTACharPos {
 };
 
 enum class TTypeKind : uint8_t {
-  tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
-  tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64,
-  tkDynArray, tkUString
+  tkUnknown,
+  tkInteger,
+  tkChar,
+  tkEnumeration,
+  tkFloat,
+  tkString,
+  tkSet,
+  tkClass,
+  tkMethod,
+  tkWChar,
+  tkLString,
+  tkWString,
+  tkVariant,
+  tkArray,
+  tkRecord,
+  tkInterface,
+  tkInt64,
+  tkDynArray,
+  tkUString
 };
 
 struct TOTAOptionName {
@@ -157,8 +173,7 @@ struct IOTAMessageServices : IInterface {
   using Base = IInterface;
   // Parent null makes a top-level message; LineRef receives the IDE's handle of it.
   virtual void AddToolMessage(const String& FileName, const String& MessageStr, const String& PrefixStr,
-                              int32_t LineNumber, int32_t ColumnNumber, Pointer Parent,
-                              Pointer& LineRef) = 0;
+                              int32_t LineNumber, int32_t ColumnNumber, Pointer Parent, Pointer& LineRef) = 0;
   // An empty group shows the view's current group.
   virtual void ShowMessageView(const ComPtr<IOTAMessageGroup>& Group) = 0;
 };

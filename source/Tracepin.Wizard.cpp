@@ -70,7 +70,9 @@ TTRPNWizard::~TTRPNWizard() {
   delete FMenuItem.Get();
 }
 
-void TTRPNWizard::MenuTimerEvent(TObject*) { InstallEditorMenu(); }
+void TTRPNWizard::MenuTimerEvent(TObject*) {
+  InstallEditorMenu();
+}
 
 void TTRPNWizard::InstallEditorMenu() {
   TCustomForm* editWindow = FindEditWindow();

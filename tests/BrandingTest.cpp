@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
 #include <vector>
 
+#include "host/Branding.h"
 #include "host/IDEServices.h"
 #include "ide/ToolsAPI.h"
 #include "platform/vcl/Forms.h"
@@ -187,6 +190,32 @@ TEST_F(Branding, ServicesWithoutAboutBoxFailTheCast) {
   EXPECT_THROW(AddAboutBoxEntry(), EIntfCastError);
   EXPECT_EQ(AboutBoxIndex, -1);
   EXPECT_TRUE(NoBitmapLeft());
+}
+
+TEST_F(Branding, TheAboutBoxPictureShowsEachEntryWithItsWholeBitmap) {
+  ComPtr<idehost::TAboutBoxServices> aboutBox(new idehost::TAboutBoxServices);
+  services_->Offer(ComPtr<IOTAAboutBoxServices>(aboutBox));
+  BorlandIDEServices = ComPtr<IBorlandIDEServices>(services_);
+  AddAboutBoxEntry();
+  aboutBox->AddPluginInfo(u"Other <b> & co", u"", nullptr, false, u"", u"", 0);
+  const std::string svg = idehost::AboutBoxSvg(aboutBox->Entries());
+
+  EXPECT_NE(svg.find("xml:space=\"preserve\">Tracepin 1.1  for IDE Host<"), std::string::npos);
+  EXPECT_NE(svg.find(">An IDE plug-in to added CodeSite debugging via Breakpoints.<"), std::string::npos);
+  EXPECT_NE(svg.find(">Version 1.1.0.113  SKU Build 1.1.0.113<"), std::string::npos);
+  EXPECT_NE(svg.find(">Other &lt;b&gt; &amp; co<"), std::string::npos);
+  // The bitmap is drawn as runs of one row each: together they cover its 48 x 48 pixels,
+  // starting at the lime corner.
+  const std::regex run(R"re(<rect x="(\d+)" y="(\d+)" width="(\d+)" height="1" fill="(#[0-9a-f]{6})"/>)re");
+  long pixels = 0;
+  std::string cornerColour;
+  for (std::sregex_iterator match(svg.begin(), svg.end(), run), end; match != end; ++match) {
+    pixels += std::stol((*match)[3]);
+    if (cornerColour.empty()) cornerColour = (*match)[4];
+  }
+  EXPECT_EQ(pixels, 48 * 48);
+  EXPECT_EQ(cornerColour, "#00ff00");
+  RemoveAboutBoxEntry();
 }
 
 }  // namespace

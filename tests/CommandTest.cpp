@@ -83,7 +83,7 @@ TEST_F(Command, NoTextShowsTheWarningAndNothingElse) {
        }},
       {"cursor column past the line",
        [&] {
-         Open({13, 3});
+         Open({20, 3});
        }},
       {"no current module",
        [&] {

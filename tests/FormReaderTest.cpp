@@ -202,7 +202,9 @@ struct TReadErrorCase {
   const char16_t* ClassName;
   const char16_t* Message;
 };
-void PrintTo(const TReadErrorCase& Case, std::ostream* Out) { *Out << StringToUtf8(Case.Message); }
+void PrintTo(const TReadErrorCase& Case, std::ostream* Out) {
+  *Out << StringToUtf8(Case.Message);
+}
 
 class FormReaderErrors : public ::testing::TestWithParam<TReadErrorCase> {};
 

@@ -111,7 +111,8 @@ TEST(ObjectModel, ComponentReferencesDoNotCount) {
   TComponent owner(nullptr);
   auto* component = new TColouredComponent(&owner);
   {
-    ComPtr<IColoured> coloured = Supports<IColoured>(static_cast<IInterface*>(static_cast<TComponent*>(component)));
+    ComPtr<IColoured> coloured =
+        Supports<IColoured>(static_cast<IInterface*>(static_cast<TComponent*>(component)));
     ASSERT_TRUE(coloured);
     EXPECT_EQ(coloured->Colour(), 3);
   }

@@ -232,7 +232,8 @@ TEST_F(ProjectLoaderFiles, BrokenProjectsAreClearErrors) {
       {"<Solution/>\n", ":1: not an MSBuild project"},
       {"<Project>\n  <PropertyGroup>\n    <MainSource>" + std::string(300, 'L') +
            ".dpr</MainSource>\n  </PropertyGroup>\n</Project>\n",
-       ":3: the main source \"" + std::string(300, 'L') + ".dpr\" does not exist"},  // no file system holds it
+       ":3: the main source \"" + std::string(300, 'L') +
+           ".dpr\" does not exist"},  // no file system holds it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);

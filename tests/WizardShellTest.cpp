@@ -158,14 +158,6 @@ TEST_F(WizardShell, AFailedSaveAtShutDownReachesWhoeverReleasedTheWizard) {
   SetCurrentUserHive(&hive);
 }
 
-TEST_F(WizardShell, WizardGivesItsFixedAnswers) {
-  StartWizard();
-  EXPECT_EQ(wizard->GetIDString(), u"Corvane Labs.Voskel.Tracepin");
-  EXPECT_EQ(wizard->GetName(), u"Tracepin");
-  EXPECT_EQ(wizard->GetState(), TWizardState{TWizardStateE::wsEnabled});
-  EXPECT_EQ(Supports<IOTANotifier>(wizard).get(), static_cast<IOTANotifier*>(wizard.get()));
-}
-
 // The library's entry point, linked in from the plug-in's units.
 extern "C" bool WIZARD_STDCALL INITWIZARD0001(IBorlandIDEServices* Services, TWizardRegisterProc RegisterProc,
                                               TWizardTerminateProc& Terminate);

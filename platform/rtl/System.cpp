@@ -6,9 +6,9 @@
 
 String GUIDToString(const TGUID& guid) {
   char text[39];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.D1,
-                guid.D2, guid.D3, guid.D4[0], guid.D4[1], guid.D4[2], guid.D4[3], guid.D4[4],
-                guid.D4[5], guid.D4[6], guid.D4[7]);
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.D1, guid.D2,
+                guid.D3, guid.D4[0], guid.D4[1], guid.D4[2], guid.D4[3], guid.D4[4], guid.D4[5], guid.D4[6],
+                guid.D4[7]);
   return Utf8ToString(text);
 }
 
@@ -16,7 +16,9 @@ void RaiseIntfCastError(const TGUID& iid) {
   throw EIntfCastError(u"Interface not supported: " + GUIDToString(iid));
 }
 
-void RaiseInvalidCast() { throw EInvalidCast(u"Invalid class typecast"); }
+void RaiseInvalidCast() {
+  throw EInvalidCast(u"Invalid class typecast");
+}
 
 bool TMetaClass::InheritsFrom(const TMetaClass* other) const {
   for (const TMetaClass* cls = this; cls; cls = cls->Parent)
@@ -126,8 +128,10 @@ String Utf8ToString(std::string_view text) {
         valid = (next & 0xC0) == 0x80;
         value = (value << 6) | (next & 0x3F);
       }
-      if (valid) cp = value;
-      else length = 1;
+      if (valid)
+        cp = value;
+      else
+        length = 1;
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
@@ -179,4 +183,6 @@ String AsciiLowerCase(const String& text) {
   return result;
 }
 
-bool SameText(const String& a, const String& b) { return AsciiLowerCase(a) == AsciiLowerCase(b); }
+bool SameText(const String& a, const String& b) {
+  return AsciiLowerCase(a) == AsciiLowerCase(b);
+}

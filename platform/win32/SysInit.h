@@ -13,4 +13,6 @@ namespace sysinit_detail {
 [[maybe_unused]] static const char ModuleAnchor = 0;
 }  // namespace sysinit_detail
 
-static inline HINSTANCE HInstance() { return ModuleFromAddress(&sysinit_detail::ModuleAnchor); }
+static inline HINSTANCE HInstance() {
+  return ModuleFromAddress(&sysinit_detail::ModuleAnchor);
+}
