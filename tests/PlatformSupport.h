@@ -1,10 +1,11 @@
 // What the tests do differently on Windows itself, in one place: temporary folders, the
-// environment, a limit on file sizes that makes writes fail as on a full disk, and whether
-// bitmaps are counted.
+// environment, other programs' output, a limit on file sizes that makes writes fail as on a
+// full disk, and whether bitmaps are counted.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -13,8 +14,11 @@
 
 #include "platform/win32/Gdi.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -43,6 +47,33 @@ inline void SetEnvironment(const char* Name, const std::optional<std::string>& V
   else
     unsetenv(Name);
 #endif
+}
+
+inline long ProcessId() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return getpid();
+#endif
+}
+
+// What a command of the system's shell writes to its standard output.
+inline std::string CommandOutput(const std::string& Command) {
+#ifdef _WIN32
+  FILE* pipe = _popen(Command.c_str(), "r");
+#else
+  FILE* pipe = popen(Command.c_str(), "r");
+#endif
+  if (!pipe) return {};
+  std::string output;
+  char block[4096];
+  for (size_t got; (got = std::fread(block, 1, sizeof block, pipe)) > 0;) output.append(block, got);
+#ifdef _WIN32
+  _pclose(pipe);
+#else
+  pclose(pipe);
+#endif
+  return output;
 }
 
 // While it lives, a file can grow to Bytes at most: writing beyond fails like a full disk,

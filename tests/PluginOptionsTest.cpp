@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
+#include <string>
 
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.PluginOptions.h"
+#include "tests/PlatformSupport.h"
 
 namespace {
 
@@ -134,6 +137,26 @@ TEST_F(PluginOptions, SavedSettingsAreDecimalTextInTheUsersRegistry) {
   EXPECT_EQ(read(u"Options"), (std::pair<DWORD, String>{REG_SZ, u"45"}));
   EXPECT_EQ(read(u"CodeSiteMsg"), (std::pair<DWORD, String>{REG_SZ, u"CodeSite.Send('%s', %s)"}));
   EXPECT_EQ(RegCloseKey(setup), ERROR_SUCCESS);
+}
+
+// The system's own registry tool finds the settings where the plug-in saved them: below the
+// private key that stands for the current user in this process.
+TEST_F(PluginOptions, TheSystemsRegistryToolShowsTheSavedSettings) {
+  if (Win32StandIn) GTEST_SKIP() << "the stand-in's registry is this process's own";
+  ComPtr<ITRPNPluginOptions> options = Create();
+  options->SetChecksOptions(TTRPNChecks::FromByte(46));
+  options->SaveSettings();
+  const std::string listing = CommandOutput("reg query HKCU\\Software\\idehost\\Hives /s");
+  const std::regex setup(R"re(HKEY_CURRENT_USER\\Software\\idehost\\Hives\\)re" +
+                         std::to_string(ProcessId()) +
+                         R"re(\.\d+\\Software\\Corvane\\Tracepin\\Setup\r?\n((?:[ \t]+\S.*\r?\n)*))re");
+  std::smatch key;
+  ASSERT_TRUE(std::regex_search(listing, key, setup)) << listing;
+  const std::string values = key[1];
+  EXPECT_TRUE(std::regex_search(values, std::regex(R"re(\s+Options\s+REG_SZ\s+46\r?\n)re"))) << values;
+  EXPECT_TRUE(std::regex_search(
+      values, std::regex(R"re(\s+CodeSiteMsg\s+REG_SZ\s+CodeSite\.Send\('%s', %s\)\r?\n)re")))
+      << values;
 }
 
 }  // namespace
