@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "host/ScriptReader.h"
+
+using idehost::ParseScriptLine;
+using idehost::TScriptReader;
+using idehost::UnescapeText;
+
+namespace {
+
+TEST(ScriptReader, CommandAndArgumentsWithoutCommentsOrSurroundingBlanks) {
+  const struct {
+    const char* Raw;
+    const char* Command;
+    const char* Arguments;
+  } cases[] = {
+      {"open a.pas", "open", "a.pas"},
+      {"  cursor 3 4  \r", "cursor", "3 4"},
+      {"\tmenu", "menu", ""},
+      {"# a note", "", ""},
+      {"wait 1000 # a second", "wait", "1000"},
+      {"type S := 'a'#13#10;", "type", "S := 'a'#13#10;"},  // a '#' inside a word is typed
+      {"type   indented", "type", "  indented"},            // blanks after the first are typed
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    const idehost::TScriptLine line = ParseScriptLine(c.Raw, 7);
+    EXPECT_EQ(line.Command, c.Command) << c.Raw;
+    EXPECT_EQ(line.Arguments, c.Arguments) << c.Raw;
+    EXPECT_EQ(line.Number, 7);
+  }
+  EXPECT_EQ(ParseScriptLine("select 1  2 3\t4", 1).Words(), (std::vector<std::string>{"1", "2", "3", "4"}));
+}
+
+TEST(ScriptReader, SkipsLinesWithoutACommandAndCountsEveryLine) {
+  std::istringstream input("# header\n\nopen a.pas\r\n   \nclick Trace&pin\n");
+  TScriptReader reader(input);
+  const std::optional<idehost::TScriptLine> first = reader.Next(), second = reader.Next();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->Number, 3);
+  EXPECT_EQ(first->Command, "open");
+  EXPECT_EQ(second->Number, 5);
+  EXPECT_EQ(second->Arguments, "Trace&pin");
+  EXPECT_FALSE(reader.Next());
+}
+
+TEST(ScriptReader, TextEscapes) {
+  EXPECT_EQ(UnescapeText(R"(a\nb\tc\\d)"), "a\nb\tc\\d");
+  EXPECT_EQ(UnescapeText(R"(\\n)"), "\\n");
+  EXPECT_EQ(UnescapeText(R"(a\q)"), std::nullopt);
+  EXPECT_EQ(UnescapeText(R"(ends\)"), std::nullopt);
+}
+
+}  // namespace
