@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "host/EditorHost.h"
@@ -15,6 +16,7 @@
 #include "source/Tracepin.OptionsIDEInterface.h"
 #include "source/Tracepin.PluginOptions.h"
 #include "source/Tracepin.Wizard.h"
+#include "tests/TempFiles.h"
 
 using idehost::TEditorHost;
 using idehost::TEnvironmentOptionsServices;
@@ -379,10 +381,11 @@ class TRecordingPage : public TInterfaced<INTAAddInOptions> {
   void DialogClosed(bool Accepted) override {
     calls.push_back(Accepted ? "DialogClosed ok" : "DialogClosed cancel");
   }
-  bool ValidateContents() override { return true; }
+  bool ValidateContents() override { return valid; }
   int32_t GetHelpContext() override { return 0; }
   bool IncludeInIDEInsight() override { return false; }
   std::vector<std::string> calls;
+  bool valid = true;
 
  private:
   String caption_;
@@ -403,40 +406,66 @@ TEST(EnvironmentOptions, KeepsPagesInOrderOnceEachUntilUnregistered) {
   EXPECT_EQ(services->Pages(), std::vector{second});
 }
 
-TEST(OptionsDialog, AnOpenDialogClosesWhenItsPageGoesOrAtShutDown) {
-  std::ostringstream out;
-  const std::filesystem::path registry = std::filesystem::temp_directory_path() / "OptionsPageTest.reg";
-  std::filesystem::remove(registry);
-  ComPtr<TRecordingPage> page(new TRecordingPage(u"Recorded"));
-  {
+// The IDE with its options dialog driven by script, and a recording page of its own.
+class OptionsDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
     idehost::THostSettings settings;
     settings.RegistryFile = registry;
-    idehost::TIDEHost host(out, settings);
-    idehost::TScriptRunner runner(out);
-    host.DefineCommands(runner);
-    host.Start();
-    const auto environment = Supports<INTAEnvironmentOptionsServices>(BorlandIDEServices);
-    const auto openPage = [&] {
-      environment->RegisterAddInOptions(page);
-      std::istringstream script("options Recorded\n");
-      runner.Run(script, "test");
-      out.str("");
-    };
-    openPage();
-    environment->UnregisterAddInOptions(page);
-    EXPECT_EQ(out.str(), "dialog options closed cancel (its page was unregistered)\n");
-    EXPECT_EQ(page->calls, (std::vector<std::string>{"FrameCreated", "DialogClosed cancel"}));
-    EXPECT_EQ(page->RefCount(), 1);
-
-    openPage();
-    host.Shutdown();
-    EXPECT_EQ(page->calls.back(), "DialogClosed cancel");
-    EXPECT_EQ(page->RefCount(), 1);
+    host.emplace(out, settings);
+    host->DefineCommands(runner);
+    host->Start();
+    environment = Supports<INTAEnvironmentOptionsServices>(BorlandIDEServices);
   }
+  void TearDown() override { std::filesystem::remove(registry); }
+
+  // Runs script lines and gives what they printed.
+  std::string Run(const std::string& lines) {
+    out.str("");
+    std::istringstream script(lines);
+    runner.Run(script, "test");
+    return out.str();
+  }
+  void OpenPage() {
+    environment->RegisterAddInOptions(page);
+    Run("options Recorded\n");
+    out.str("");
+  }
+
+  const std::string registry = UniqueTempPath("registry.reg");
+  std::ostringstream out;
+  idehost::TScriptRunner runner{out};
+  std::optional<idehost::TIDEHost> host;
+  ComPtr<INTAEnvironmentOptionsServices> environment;
+  ComPtr<TRecordingPage> page{new TRecordingPage(u"Recorded")};
+};
+
+TEST_F(OptionsDialog, AnOpenDialogClosesWhenItsPageGoesOrAtShutDown) {
+  OpenPage();
+  environment->UnregisterAddInOptions(page);
+  EXPECT_EQ(out.str(), "dialog options closed cancel (its page was unregistered)\n");
+  EXPECT_EQ(page->calls, (std::vector<std::string>{"FrameCreated", "DialogClosed cancel"}));
+  EXPECT_EQ(page->RefCount(), 1);
+
+  OpenPage();
+  host->Shutdown();
+  EXPECT_EQ(page->calls.back(), "DialogClosed cancel");
+  EXPECT_EQ(page->RefCount(), 1);
+  host.reset();
   // The page left registered is named first, then released with the dialog before the
   // libraries would go.
   EXPECT_EQ(out.str(), "leftover page Recorded\ndialog options closed cancel (shut-down)\n");
-  std::filesystem::remove(registry);
+}
+
+TEST_F(OptionsDialog, OkKeepsTheDialogOpenWhileItsPageIsNotValid) {
+  OpenPage();
+  page->valid = false;
+  EXPECT_EQ(Run("ok\n"), "> ok\ndialog options stays open: the page \"Recorded\" is not valid\n");
+  EXPECT_EQ(page->calls, std::vector<std::string>{"FrameCreated"});
+  page->valid = true;
+  EXPECT_EQ(Run("ok\n"), "> ok\ndialog options closed ok\n");
+  EXPECT_EQ(page->calls.back(), "DialogClosed ok");
+  environment->UnregisterAddInOptions(page);
 }
 
 }  // namespace

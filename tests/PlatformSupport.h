@@ -14,11 +14,8 @@
 
 #include "platform/win32/Gdi.h"
 
-#ifdef _WIN32
-#include <process.h>
-#else
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -46,14 +43,6 @@ inline void SetEnvironment(const char* Name, const std::optional<std::string>& V
     setenv(Name, Value->c_str(), 1);
   else
     unsetenv(Name);
-#endif
-}
-
-inline long ProcessId() {
-#ifdef _WIN32
-  return _getpid();
-#else
-  return getpid();
 #endif
 }
 

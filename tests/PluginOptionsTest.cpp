@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <regex>
@@ -147,8 +148,7 @@ TEST_F(PluginOptions, TheSystemsRegistryToolShowsTheSavedSettings) {
   options->SetChecksOptions(TTRPNChecks::FromByte(46));
   options->SaveSettings();
   const std::string listing = CommandOutput("reg query HKCU\\Software\\idehost\\Hives /s");
-  const std::regex setup(R"re(HKEY_CURRENT_USER\\Software\\idehost\\Hives\\)re" +
-                         std::to_string(ProcessId()) +
+  const std::regex setup(R"re(HKEY_CURRENT_USER\\Software\\idehost\\Hives\\)re" + std::to_string(getpid()) +
                          R"re(\.\d+\\Software\\Corvane\\Tracepin\\Setup\r?\n((?:[ \t]+\S.*\r?\n)*))re");
   std::smatch key;
   ASSERT_TRUE(std::regex_search(listing, key, setup)) << listing;
