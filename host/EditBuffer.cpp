@@ -85,14 +85,13 @@ void TEditBuffer::SetCursor(TOTAEditPos Pos) {
 }
 
 void TEditBuffer::SelectBlock(TOTAEditPos From, TOTAEditPos To) {
-  blockStart_ = {static_cast<int16_t>(From.Col - 1), From.Line};
-  blockAfter_ = {static_cast<int16_t>(To.Col - 1), To.Line};
+  blockStart_ = CharPosOf(From);
+  blockAfter_ = CharPosOf(To);
   SetCursor(To);
 }
 
 void TEditBuffer::ClearBlock() {
-  const TOTAEditPos cursor = TopView()->CursorPos();
-  blockStart_ = blockAfter_ = {static_cast<int16_t>(cursor.Col - 1), cursor.Line};
+  blockStart_ = blockAfter_ = CharPosOf(TopView()->CursorPos());
 }
 
 void TEditBuffer::TypeText(const String& Text) {
@@ -124,26 +123,49 @@ int32_t TEditBuffer::Read(int32_t Position, char* Buffer, int32_t Count) {
   return delivered;
 }
 
+TEditBuffer::TColumnReach TEditBuffer::ReachColumn(int32_t Line, int16_t Col) const {
+  const size_t units = static_cast<size_t>(std::max<int16_t>(Col, 1)) - 1;
+  const std::vector<TLineRange>& lines = Lines();
+  if (Line < 1 || Line > static_cast<int32_t>(lines.size())) return {0, units};
+  const TLineRange& line = lines[static_cast<size_t>(Line) - 1];
+  const std::string_view bytes(text_.data() + line.Start, line.End - line.Start);
+  TAnsiDecoder decoder;
+  if (decoder.IsByteForByte())
+    return units <= bytes.size() ? TColumnReach{units, 0} : TColumnReach{bytes.size(), units - bytes.size()};
+  // Byte by byte, so that the reach ends right after the character that fills the column.
+  String decoded;
+  size_t used = 0;
+  while (used < bytes.size() && decoded.size() < units) decoder.Decode(bytes.substr(used++, 1), decoded);
+  if (decoded.size() < units) decoder.Finish(decoded);
+  return {used, units - std::min(units, decoded.size())};
+}
+
+TOTACharPos TEditBuffer::CharPosOf(TOTAEditPos Pos) const {
+  const TColumnReach reach = ReachColumn(Pos.Line, Pos.Col);
+  return {static_cast<int16_t>(std::min<size_t>(reach.Bytes + reach.Beyond, INT16_MAX)), Pos.Line};
+}
+
 size_t TEditBuffer::ReachPosition(TOTAEditPos Pos) {
   const auto lineCount = static_cast<int32_t>(Lines().size());
   for (int32_t line = lineCount; line < Pos.Line; ++line) text_ += "\r\n";
   TextChanged();
   const TLineRange line = Lines()[static_cast<size_t>(std::max(Pos.Line, 1) - 1)];
-  const size_t column = static_cast<size_t>(std::max<int16_t>(Pos.Col, 1)) - 1;
-  if (line.Start + column > line.End) {
-    text_.insert(line.End, line.Start + column - line.End, ' ');
+  const TColumnReach reach = ReachColumn(std::max(Pos.Line, 1), Pos.Col);
+  if (reach.Beyond > 0) {
+    text_.insert(line.End, reach.Beyond, ' ');
     TextChanged();
   }
-  return line.Start + column;
+  return line.Start + reach.Bytes + reach.Beyond;
 }
 
 TOTAEditPos TEditBuffer::EditPosOf(size_t Offset) const {
   const std::vector<TLineRange>& lines = Lines();
   auto line = std::find_if(lines.rbegin(), lines.rend(),
                            [&](const TLineRange& range) { return range.Start <= Offset; });
+  const size_t units = AnsiToString(std::string_view(text_).substr(line->Start, Offset - line->Start)).size();
   // An edit position's column cannot say more than 32767: past that the cursor stays at the
   // last column it can name, as the editor's own cursor does at its line-length limit.
-  const size_t column = std::min<size_t>(Offset - line->Start + 1, INT16_MAX);
+  const size_t column = std::min<size_t>(units + 1, INT16_MAX);
   return {static_cast<int16_t>(column), static_cast<int32_t>(std::distance(line, lines.rend()))};
 }
 

@@ -72,7 +72,8 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
   void SetTopView(int32_t Index);
 
   // Editing through the top view, with positions as the user gives them: line and
-  // column from 1, the column counting bytes.
+  // column from 1, the column counting the line's characters as its text has them (UTF-16
+  // units), which in a multi-byte code page are fewer than its bytes.
   void SetCursor(TOTAEditPos Pos);
   // The block from From up to, not including, To; the cursor moves to To.
   void SelectBlock(TOTAEditPos From, TOTAEditPos To);
@@ -95,6 +96,15 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
  private:
   friend class TEditReader;
   int32_t Read(int32_t Position, char* Buffer, int32_t Count);
+  // Where a column falls in its line: after Bytes of the line's bytes, and Beyond blanks
+  // past its end when the line is shorter.
+  struct TColumnReach {
+    size_t Bytes;
+    size_t Beyond;
+  };
+  TColumnReach ReachColumn(int32_t Line, int16_t Col) const;
+  // The block position (a byte index in the line) of an edit position.
+  TOTACharPos CharPosOf(TOTAEditPos Pos) const;
   // The byte offset for Pos, padding the text so that it exists.
   size_t ReachPosition(TOTAEditPos Pos);
   TOTAEditPos EditPosOf(size_t Offset) const;

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "host/EditorHost.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/win32/Windows.h"
 #include "tests/TempFiles.h"
 
 using idehost::EFOpenError;
@@ -56,6 +58,30 @@ TEST(EditorHost, SelectionRunsUpToTheSecondPositionWhereTheCursorGoes) {
   EXPECT_EQ(buffer->TopView()->CursorPos(), (TOTAEditPos{3, 2}));
   buffer->ClearBlock();
   EXPECT_EQ(buffer->BlockStart(), buffer->BlockAfter());
+}
+
+// On Windows only the system's ANSI code page can be in force: ctest runs this test once more
+// under Wine with the Japanese one (ansi-code-page-932).
+TEST(EditorHost, ColumnsCountCharactersInADoubleByteCodePage) {
+  if (!Win32StandIn && GetACP() != 932) GTEST_SKIP() << "needs the ANSI code page 932; it is " << GetACP();
+  const UINT inForce = GetACP();
+  SetSystemCodePage(932);
+  // "日本 := Name;": the first two characters take two bytes each.
+  ComPtr<TEditBuffer> buffer(new TEditBuffer(u"a.pas", "\x93\xFA\x96\x7B := Name;"));
+  buffer->SelectBlock({7, 1}, {11, 1});  // "Name"
+  EXPECT_EQ(buffer->BlockStart(), (TOTACharPos{8, 1}));
+  EXPECT_EQ(buffer->BlockAfter(), (TOTACharPos{12, 1}));
+
+  buffer->SetCursor({3, 1});  // after "本"
+  buffer->TypeText(u"語");
+  EXPECT_EQ(buffer->Text(), "\x93\xFA\x96\x7B\x8C\xEA := Name;");
+  EXPECT_EQ(buffer->TopView()->CursorPos(), (TOTAEditPos{4, 1}));
+
+  buffer->SetCursor({20, 1});  // past the line's twelve characters: blanks lead there
+  buffer->TypeText(u"x");
+  EXPECT_EQ(buffer->Text(), "\x93\xFA\x96\x7B\x8C\xEA := Name;" + std::string(7, ' ') + "x");
+  EXPECT_EQ(buffer->TopView()->CursorPos(), (TOTAEditPos{21, 1}));
+  SetSystemCodePage(inForce);
 }
 
 TEST(EditorHost, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
