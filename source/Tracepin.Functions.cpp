@@ -201,7 +201,8 @@ String IdentifierAtCursor(const ComPtr<IOTASourceEditor>& SourceEditor, TOTAEdit
 
 String ReadSelectedText(const ComPtr<IOTASourceEditor>& SourceEditor) {
   const std::optional<TBlockPositions> block = BlockPositions(SourceEditor);
-  if (!block || block->Start >= block->End) return {};
+  // A block starting before the text names nothing to read, and its length would overflow.
+  if (!block || block->Start < 0 || block->Start >= block->End) return {};
   const int32_t count = block->End - block->Start;
   const ComPtr<IOTAEditReader> reader = SourceEditor->CreateReader();
   std::string bytes(static_cast<size_t>(count), '\0');

@@ -210,6 +210,13 @@ const std::vector<std::string> CommandCore = {
 INSTANTIATE_TEST_SUITE_P(
     Command, FaultSweep,
     testing::Values(TSweepCase{"DefaultSet", 31, {4, 34}, std::nullopt, false, CommandCore},
+                    // Both flags are set even where the set leaves them as a new breakpoint has them.
+                    TSweepCase{"EmptySet",
+                               0,
+                               {4, 34},
+                               std::nullopt,
+                               false,
+                               {"IOTABreakpoint.SetLogResult", "IOTABreakpoint.SetDoBreak"}},
                     TSweepCase{"EditDialogOn", 63, {4, 34}, std::nullopt, false, {"IOTABreakpoint.Edit"}},
                     TSweepCase{
                         "Selection", 63, {12, 34}, TOTAEditPos{22, 34}, false, {"IOTAEditReader.GetText"}},

@@ -81,7 +81,7 @@ TEST_F(TextAccess, BufferIsReadInBlocksUntilOneComesShort) {
   for (const auto& c : cases) {
     std::string text;
     for (size_t i = 0; i < c.Size; ++i) text += static_cast<char>('a' + i % 26);
-    text[c.Size / 2] = '\x80';
+    if (!text.empty()) text[c.Size / 2] = '\x80';
     ComPtr<TEditBuffer> buffer = Open(text);
     buffer->ClearReadRequests();
     EXPECT_EQ(ReadEditorText(AsSourceEditor(buffer)), AnsiToString(text)) << c.Size;

@@ -70,6 +70,15 @@ TEST_F(WizardShell, ItemArrivesAtTheFirstTickAfterTheEditorWindowOpens) {
   EXPECT_EQ(item->Caption(), u"Trace&pin");
   EXPECT_EQ(item->ImageIndex(), ownItems);  // the bitmap joined the popup's images
   EXPECT_EQ(item->Owner(), &window.Popup());
+  // The 16 x 16 picture, lime masked out: its corner shows through, its red cross does not.
+  const TImageList& images = *window.Popup().Images();
+  EXPECT_EQ(images.Count(), ownItems + 1);
+  EXPECT_TRUE(images.IsTransparent(ownItems, 0, 0));
+  bool opaqueRed = false;
+  for (int32_t y = 0; y < images.Height(); ++y)
+    for (int32_t x = 0; x < images.Width(); ++x)
+      opaqueRed |= !images.IsTransparent(ownItems, x, y) && images.Pixel(ownItems, x, y) == TColor{0x0000DC};
+  EXPECT_TRUE(opaqueRed);
   Application->AdvanceTime(10000);
   EXPECT_EQ(TracepinItems(window.Popup()), 1);
   EXPECT_TRUE(log.errors.empty());
@@ -121,6 +130,19 @@ TEST_F(WizardShell, AFailureWhileTheItemIsBuiltIsReportedOnceAndLeavesNoOrphan) 
   EXPECT_EQ(log.errors[0].substr(0, 15), u"EComponentError");
   EXPECT_EQ(window.Popup().ComponentCount(), components);
   EXPECT_EQ(window.Popup().Items()->Count(), items);
+}
+
+TEST_F(WizardShell, APictureThatCannotBeAddedIsReportedAndTheItemComesWithoutIt) {
+  TEditWindow window;
+  window.Popup().Images()->SetWidth(32);  // larger than the 16 x 16 picture
+  const int images = window.Popup().Images()->Count();
+  StartWizard();
+  Application->AdvanceTime(5000);
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].substr(0, 17), u"EInvalidOperation");
+  ASSERT_EQ(TracepinItems(window.Popup()), 1);
+  EXPECT_EQ(window.Popup().Items()->Find(u"Trace&pin")->ImageIndex(), -1);
+  EXPECT_EQ(window.Popup().Images()->Count(), images);
 }
 
 TEST_F(WizardShell, ReleaseTakesTheItemOutSoNoClickReachesTheGoneWizard) {
