@@ -155,9 +155,15 @@ class TPropertySet {
   std::map<std::string, std::string> globals_;
 };
 
-struct TConditionError {
+// What makes a condition or a value unreadable.
+struct TEvaluationError {
   std::string What;
 };
+
+// Far beyond what a project holds, and small enough that a file meant to exhaust the host
+// (values that double at each line, conditions nested without end) is an error instead.
+constexpr size_t MaxValueLength = 1 << 20;
+constexpr int MaxConditionDepth = 64;
 
 bool IsPropertyNameChar(char c) {
   return IsAsciiAlnum(c) || c == '_' || c == '-';
@@ -175,12 +181,14 @@ std::string Expand(std::string_view text, const TPropertySet& properties, bool i
       while (end < rest.size() && IsPropertyNameChar(rest[end])) ++end;
       if (end > 2 && end < rest.size() && rest[end] == ')') {
         result += properties.Get(rest.substr(2, end - 2));
+        if (result.size() > MaxValueLength)
+          throw TEvaluationError{"it grows beyond " + std::to_string(MaxValueLength) + " characters"};
         i += end + 1;
         continue;
       }
     }
     if (inCondition && (rest.starts_with("$(") || rest.starts_with("@(") || rest.starts_with("%(")))
-      throw TConditionError{"only $(Name) is understood, not \"" + std::string(rest) + "\""};
+      throw TEvaluationError{"only $(Name) is understood, not \"" + std::string(rest) + "\""};
     result += text[i++];
   }
   return result;
@@ -208,7 +216,7 @@ class TConditionParser {
     std::string Text;
   };
 
-  [[noreturn]] static void Fail(std::string what) { throw TConditionError{std::move(what)}; }
+  [[noreturn]] static void Fail(std::string what) { throw TEvaluationError{std::move(what)}; }
 
   void Advance() {
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
@@ -268,10 +276,12 @@ class TConditionParser {
 
   bool ParsePrimary() {
     if (token_.Kind == TKind::Open) {
+      if (++depth_ > MaxConditionDepth) Fail("parentheses are nested too deeply");
       Advance();
       const bool value = ParseOr();
       if (token_.Kind != TKind::Close) Fail("a parenthesis is not closed");
       Advance();
+      --depth_;
       return value;
     }
     if (token_.Kind != TKind::Operand)
@@ -295,6 +305,7 @@ class TConditionParser {
   const TPropertySet& properties_;
   size_t pos_ = 0;
   size_t tokenStart_ = 0;
+  int depth_ = 0;
   TToken token_;
 };
 
@@ -338,8 +349,7 @@ class TDprojReader {
       if (!Holds(group, properties)) continue;
       for (const pugi::xml_node property : group.children()) {
         if (property.type() != pugi::node_element || !Holds(property, properties)) continue;
-        properties.Set(property.name(), Expand(Trim(property.text().get()), properties, false),
-                       LineOf(property));
+        properties.Set(property.name(), ExpandValue(property, properties), LineOf(property));
       }
     }
     return properties;
@@ -366,12 +376,21 @@ class TDprojReader {
   }
 
  private:
+  std::string ExpandValue(pugi::xml_node property, const TPropertySet& properties) const {
+    try {
+      return Expand(Trim(property.text().get()), properties, false);
+    } catch (const TEvaluationError& error) {
+      RaiseLoadError(file_, LineOf(property),
+                     "cannot evaluate the value of <" + std::string(property.name()) + ">: " + error.What);
+    }
+  }
+
   bool Holds(pugi::xml_node node, const TPropertySet& properties) const {
     const pugi::xml_attribute condition = node.attribute("Condition");
     if (!condition) return true;
     try {
       return TConditionParser(condition.value(), properties).Evaluate();
-    } catch (const TConditionError& error) {
+    } catch (const TEvaluationError& error) {
       RaiseLoadError(
           file_, LineOf(node),
           "cannot evaluate the condition \"" + std::string(condition.value()) + "\": " + error.What);

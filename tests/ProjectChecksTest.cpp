@@ -325,15 +325,25 @@ TEST_F(ProjectChecks, AMessageWithoutAPlaceIsStillPosted) {
 
 TEST_F(ProjectChecks, WithoutTheirServicesMessagesAreDroppedQuietly) {
   OpenUnit();
-  for (const TGUID& iid : {IOTAModuleServices::IID, IOTAMessageServices::IID}) {
-    ide->Services().Withdraw(iid);
-    PostIDEMessage(u"lost");
-  }
+  ide->Services().Withdraw(IOTAModuleServices::IID);
+  PostIDEMessage(u"lost");
+  ide->Services().Offer(ComPtr<IOTAModuleServices>(&ide->Modules()));
+  ide->Services().Withdraw(IOTAMessageServices::IID);
+  PostIDEMessage(u"lost");
   BorlandIDEServices.reset();
   PostIDEMessage(u"lost");
-  FindProjectGroup();  // no services object: no project, and no crash
   EXPECT_TRUE(ide->Messages().ToolMessages().empty());
   EXPECT_EQ(ide->Messages().ShowCount(), 0);
+}
+
+TEST_F(ProjectChecks, TheProjectLookupsFailTheCastWithoutModuleServicesAndFindNothingWithoutServices) {
+  const ComPtr<IOTAProject> project(new TProject(u"C:\\Src\\P.dproj", nullptr));
+  ide->Services().Withdraw(IOTAModuleServices::IID);
+  EXPECT_THROW(FindProjectGroup(), EIntfCastError);
+  EXPECT_THROW(FindProjectModule(project), EIntfCastError);
+  BorlandIDEServices.reset();
+  EXPECT_FALSE(FindProjectGroup());
+  EXPECT_FALSE(FindProjectModule(project));
 }
 
 // The message view as the command drives it: each message and each showing, in order.

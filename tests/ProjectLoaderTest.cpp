@@ -217,10 +217,11 @@ TEST_F(ProjectLoaderFiles, UnknownConditionFormsNameTheFileAndLine) {
 }
 
 TEST_F(ProjectLoaderFiles, BrokenProjectsAreClearErrors) {
-  const struct {
+  struct TCase {
     std::string Text;
     std::string Expected;  // after the file name
-  } cases[] = {
+  };
+  std::vector<TCase> cases = {
       {"<Project>\n  <PropertyGroup>\n    <MainSource>Demo.dpr</MainSource>\n</Project>\n",
        ":4: not well-formed XML"},
       {"", ":1: not well-formed XML"},
@@ -235,8 +236,16 @@ TEST_F(ProjectLoaderFiles, BrokenProjectsAreClearErrors) {
        ":3: the main source \"" + std::string(300, 'L') +
            ".dpr\" does not exist"},  // no file system holds it
   };
+  // A file meant to exhaust the host: a value doubled at every line, and parentheses without end.
+  std::string doubling = "<Project>\n  <PropertyGroup>\n    <A>ab</A>\n";
+  for (int i = 0; i < 30; ++i) doubling += "    <A>$(A)$(A)</A>\n";
+  cases.push_back({doubling + "  </PropertyGroup>\n</Project>\n",
+                   ":23: cannot evaluate the value of <A>: it grows beyond 1048576 characters"});
+  cases.push_back({"<Project>\n  <PropertyGroup Condition=\"" + std::string(100000, '(') +
+                       "\">\n  </PropertyGroup>\n</Project>\n",
+                   ":2: cannot evaluate the condition"});
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Text);
+    SCOPED_TRACE(c.Text.substr(0, 200));
     const fs::path file = Write("Broken.dproj", c.Text);
     const std::string error = LoadError(file);
     EXPECT_TRUE(error.starts_with(file.string() + c.Expected)) << error;
