@@ -70,14 +70,9 @@ void TIDEHost::SaveRegistry() {
 }
 
 void TIDEHost::LoadExperts() {
-  for (const std::string& path : settings_.Experts) {
-    try {
-      plugins_.Load(path, BorlandIDEServices.get());
-    } catch (const std::exception&) {
+  for (const std::string& path : settings_.Experts)
+    if (!Application->HandleErrorsOf(nullptr, [&] { plugins_.Load(path, BorlandIDEServices.get()); }))
       failed_ = true;
-      Application->HandleException(nullptr);
-    }
-  }
 }
 
 void TIDEHost::OpenFile(const std::string& Path) {

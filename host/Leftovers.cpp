@@ -153,13 +153,7 @@ class TLeftoversFeature : public THostFeature {
 
   // The plug-ins' code is unloaded next: nothing the IDE keeps may call into it afterwards.
   void ReleaseWhatPointsIntoPlugins() {
-    for (ComPtr<IOTAWizard>& wizard : held_) {
-      try {
-        wizard.reset();
-      } catch (const std::exception&) {
-        Application->HandleException(nullptr);
-      }
-    }
+    for (ComPtr<IOTAWizard>& wizard : held_) Application->HandleErrorsOf(nullptr, [&] { wizard.reset(); });
     held_.clear();
     for (TMenuItem* item : BoundMenuItems()) item->SetOnClick({});
     if (TEnvironmentOptionsServices* options = EnvironmentOptions(ide_)) options->TakePages();

@@ -21,7 +21,7 @@ TOptionsDialog::TOptionsDialog(ComPtr<INTAAddInOptions> Page, TClass FrameClass)
 TOptionsDialog::~TOptionsDialog() = default;
 
 void TOptionsDialog::CreateFrame(TClass FrameClass) {
-  try {
+  Application->HandleErrorsOf(form_.get(), [&] {
     if (!FrameClass->InheritsFrom(TCustomFrame::StaticClass()))
       throw EInvalidCast(u"Class " + String(FrameClass->Name) + u" is no frame class");
     // The form owns what was made, also when it turns out to be no frame.
@@ -29,26 +29,17 @@ void TOptionsDialog::CreateFrame(TClass FrameClass) {
     if (!frame_) throw EInvalidCast(u"Class " + String(FrameClass->Name) + u" made no frame");
     frame_->SetParent(form_.get());
     page_->FrameCreated(frame_);
-  } catch (const std::exception&) {
-    Application->HandleException(form_.get());
-  }
+  });
 }
 
 bool TOptionsDialog::ValidateContents() {
-  try {
-    return page_->ValidateContents();
-  } catch (const std::exception&) {
-    Application->HandleException(form_.get());
-    return false;
-  }
+  bool valid = false;
+  Application->HandleErrorsOf(form_.get(), [&] { valid = page_->ValidateContents(); });
+  return valid;
 }
 
 void TOptionsDialog::DialogClosed(bool Accepted) {
-  try {
-    page_->DialogClosed(Accepted);
-  } catch (const std::exception&) {
-    Application->HandleException(form_.get());
-  }
+  Application->HandleErrorsOf(form_.get(), [&] { page_->DialogClosed(Accepted); });
 }
 
 namespace {

@@ -57,13 +57,8 @@ TLoadedPlugin& TPluginLoader::Load(const std::string& Path, IBorlandIDEServices*
 
 void TPluginLoader::ReleaseWizards() {
   for (TLoadedPlugin& plugin : plugins_) {
-    for (ComPtr<IOTAWizard>& wizard : plugin.Wizards) {
-      try {
-        wizard.reset();
-      } catch (const std::exception&) {
-        Application->HandleException(nullptr);
-      }
-    }
+    for (ComPtr<IOTAWizard>& wizard : plugin.Wizards)
+      Application->HandleErrorsOf(nullptr, [&] { wizard.reset(); });
     plugin.Wizards.clear();
   }
 }
@@ -74,13 +69,7 @@ void TPluginLoader::UnloadAll() {
   ReleaseWizards();
   while (!plugins_.empty()) {
     TLoadedPlugin& plugin = plugins_.back();
-    if (plugin.Terminate) {
-      try {
-        plugin.Terminate();
-      } catch (const std::exception&) {
-        Application->HandleException(nullptr);
-      }
-    }
+    if (plugin.Terminate) Application->HandleErrorsOf(nullptr, plugin.Terminate);
     FreeLibraryFile(plugin.Library);
     plugins_.pop_back();
   }

@@ -40,7 +40,7 @@ void TScriptRunner::Execute(const TScriptLine& Line, const std::string& SourceNa
     complain("usage: " + usage.substr(0, usage.find(" (")));
   } catch (const EScriptError& error) {
     complain(StringToUtf8(error.Message()));
-  } catch (const std::exception&) {
+  } catch (...) {
     // What escapes a command is an error the IDE would show in its error box.
     Application->HandleException(nullptr);
   }

@@ -86,11 +86,7 @@ void TTRPNWizard::InstallEditorMenu() {
   // A picture that cannot be added costs the item its image, not the command: the error is
   // reported as any error in an event is, and the item comes without an image.
   int32_t imageIndex = -1;
-  try {
-    imageIndex = AddMenuImage(popup->Images());
-  } catch (const std::exception&) {
-    Application->HandleException(popup);
-  }
+  Application->HandleErrorsOf(popup, [&] { imageIndex = AddMenuImage(popup->Images()); });
   // A failure while the item is built frees it again, so no orphan stays in the popup.
   std::unique_ptr<TMenuItem> item(new TMenuItem(popup));
   item->SetName(MenuItemName);

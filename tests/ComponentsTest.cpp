@@ -145,6 +145,19 @@ TEST_F(ApplicationTest, HandleExceptionPassesTheErrorBeingHandled) {
   EXPECT_EQ(log.senders, (std::vector<TObject*>{&sender, nullptr}));
 }
 
+TEST_F(ApplicationTest, HandleErrorsOfGuardsAStepWhateverItThrows) {
+  TComponent sender(nullptr);
+  int ran = 0;
+  EXPECT_TRUE(Application->HandleErrorsOf(&sender, [&] { ++ran; }));
+  EXPECT_FALSE(
+      Application->HandleErrorsOf(&sender, [] { throw EListError(u"List index out of bounds (3)"); }));
+  EXPECT_FALSE(Application->HandleErrorsOf(nullptr, [] { throw 42; }));  // no exception class at all
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(log.texts,
+            (std::vector<String>{u"EListError: List index out of bounds (3)", u"Exception: Unknown error"}));
+  EXPECT_EQ(log.senders, (std::vector<TObject*>{&sender, nullptr}));
+}
+
 TEST(Application, WithoutAHandlerErrorsGoToStandardError) {
   testing::internal::CaptureStderr();
   try {

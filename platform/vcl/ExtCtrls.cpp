@@ -48,11 +48,7 @@ void TTimer::Timer() {
 }
 
 void TTimer::Fire() {
-  try {
-    Timer();
-  } catch (...) {
-    Application->HandleException(this);
-  }
+  Application->HandleErrorsOf(this, [this] { Timer(); });
 }
 
 void TTimer::UpdateTimer() {

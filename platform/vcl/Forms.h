@@ -68,7 +68,18 @@ class TApplication : public TComponent {
   // Called inside a catch block: hands the error being handled to OnException, or, with
   // no handler, writes "error CLASS: MESSAGE" to stderr. Outside a catch block it does nothing.
   void HandleException(TObject* Sender);
-  const TExceptionEvent& OnException() const { return onException_; }
+  // Runs Step and hands whatever error it raises to HandleException, as the IDE guards each
+  // call it makes into a plug-in; true when Step ended without one.
+  template <class F>
+  bool HandleErrorsOf(TObject* Sender, F&& Step) {
+    try {
+      Step();
+      return true;
+    } catch (...) {
+      HandleException(Sender);
+      return false;
+    }
+  }
   void SetOnException(TExceptionEvent Value) { onException_ = std::move(Value); }
 
   TSimulatedClock& Clock() { return clock_; }
