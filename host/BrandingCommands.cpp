@@ -58,9 +58,7 @@ class TBrandingFeature : public THostFeature {
   TAboutBoxServices& about_;
 };
 
-const bool Registered = RegisterHostFeature("branding", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> {
-  return std::make_unique<TBrandingFeature>(IDE);
-});
+const bool Registered = RegisterHostFeature<TBrandingFeature>("branding");
 
 }  // namespace
 

@@ -112,9 +112,7 @@ class TEditorCommands : public THostFeature {
   TIDEHost& ide_;
 };
 
-const bool Registered = RegisterHostFeature("editor", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> {
-  return std::make_unique<TEditorCommands>(IDE);
-});
+const bool Registered = RegisterHostFeature<TEditorCommands>("editor");
 }  // namespace
 
 }  // namespace idehost

@@ -26,10 +26,14 @@ class THostFeature {
 using THostFeatureFactory = std::unique_ptr<THostFeature> (*)(TIDEHost& IDE);
 
 // Every TIDEHost is built with each registered feature, in the order of their names.
-// Call at namespace scope in the feature's .cpp:
-//   const bool Registered = RegisterHostFeature(
-//       "options", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> { return ...; });
 bool RegisterHostFeature(const char* Name, THostFeatureFactory Factory);
+// The same for a feature made from the IDE alone; at namespace scope in the feature's .cpp:
+//   const bool Registered = RegisterHostFeature<TOptionsDialogFeature>("options");
+template <class Feature>
+bool RegisterHostFeature(const char* Name) {
+  return RegisterHostFeature(
+      Name, [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> { return std::make_unique<Feature>(IDE); });
+}
 
 std::vector<std::unique_ptr<THostFeature>> MakeHostFeatures(TIDEHost& IDE);
 

@@ -164,9 +164,7 @@ class TLeftoversFeature : public THostFeature {
   std::vector<ComPtr<IOTAWizard>> held_;
 };
 
-const bool Registered = RegisterHostFeature("leftovers", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> {
-  return std::make_unique<TLeftoversFeature>(IDE);
-});
+const bool Registered = RegisterHostFeature<TLeftoversFeature>("leftovers");
 
 }  // namespace
 

@@ -390,9 +390,7 @@ class TOptionsDialogFeature : public THostFeature {
   std::unique_ptr<TOptionsDialog> dialog_;
 };
 
-const bool Registered = RegisterHostFeature("options", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> {
-  return std::make_unique<TOptionsDialogFeature>(IDE);
-});
+const bool Registered = RegisterHostFeature<TOptionsDialogFeature>("options");
 
 }  // namespace
 

@@ -98,9 +98,7 @@ class TProjectCommands : public THostFeature {
   std::unique_ptr<TOpenProject> project_;
 };
 
-const bool Registered = RegisterHostFeature("projects", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> {
-  return std::make_unique<TProjectCommands>(IDE);
-});
+const bool Registered = RegisterHostFeature<TProjectCommands>("projects");
 
 }  // namespace
 

@@ -65,9 +65,7 @@ class TRegistryCommands : public THostFeature {
   TIDEHost& ide_;
 };
 
-const bool Registered = RegisterHostFeature("registry", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> {
-  return std::make_unique<TRegistryCommands>(IDE);
-});
+const bool Registered = RegisterHostFeature<TRegistryCommands>("registry");
 
 }  // namespace
 

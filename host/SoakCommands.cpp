@@ -54,9 +54,7 @@ class TSoakCommands : public THostFeature {
   TIDEHost& ide_;
 };
 
-const bool Registered = RegisterHostFeature("soak", [](TIDEHost& IDE) -> std::unique_ptr<THostFeature> {
-  return std::make_unique<TSoakCommands>(IDE);
-});
+const bool Registered = RegisterHostFeature<TSoakCommands>("soak");
 
 }  // namespace
 
