@@ -19,4 +19,4 @@ using TTRPNChecks = TSet<TTRPNCheck>;
 
 inline constexpr TTRPNChecks DefaultChecks{trpncCodeSiteLogging, trpncDebuggingDCUs, trpncLibraryPath,
                                            trpncLogResult, trpncBreak};
-inline constexpr int CheckCount = static_cast<int>(trpncEditBreakpoint) + 1;  // the last check's ordinal + 1
+inline constexpr int CheckCount = static_cast<int>(trpncEditBreakpoint) + 1;
