@@ -57,6 +57,12 @@ C* FindControlOf(const TWinControl& Parent) {
   return nullptr;
 }
 
+// A control's line as the transcript shows it, indented two blanks a Depth, followed by the
+// lines of its controls or, for a list, of its rows.
+std::string DescribeControl(TControl& Control, int Depth = 0);
+// "row INDEX [x] CAPTION": the box only when the list has check boxes, " selected" when it is.
+std::string DescribeRow(const TListItem& Item);
+
 // The page as the transcript shows it: a heading line, then each control in the order of
 // the layout with its class, name and aligned bounds, and what it shows.
 std::string DescribePage(const TOptionsDialog& Dialog);
