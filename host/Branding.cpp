@@ -54,49 +54,38 @@ std::string Colour(COLORREF colour) {
 }
 
 // The bitmap as rectangles, one for each run of a colour in a row.
-std::string BitmapSvg(HBITMAP Bitmap, int x, int y) {
+void DrawBitmap(TSvgWriter& Svg, HBITMAP Bitmap, int X, int Y) {
   const std::optional<TGdiImage> image = GetBitmapImage(Bitmap);
-  if (!image) return {};
-  std::string svg;
+  if (!image) return;
   for (LONG row = 0; row < image->Height; ++row) {
     for (LONG col = 0; col < image->Width;) {
       const COLORREF colour = image->Pixel(col, row);
       LONG end = col;
       while (end < image->Width && image->Pixel(end, row) == colour) ++end;
-      svg += "<rect x=\"" + std::to_string(x + col) + "\" y=\"" + std::to_string(y + row) + "\" width=\"" +
-             std::to_string(end - col) + "\" height=\"1\" fill=\"" + Colour(colour) + "\"/>\n";
+      Svg.Rect(X + col, Y + row, end - col, 1, Colour(colour).c_str());
       col = end;
     }
   }
-  return svg;
 }
 
 }  // namespace
 
 std::string AboutBoxSvg(const std::vector<TBrandingEntry>& Entries) {
-  constexpr int Width = 520, EntryHeight = 72, Top = 40;
+  constexpr int Width = 520, EntryHeight = 72, Top = 40, TextX = 76;
   const int height = Top + EntryHeight * static_cast<int>(std::max<size_t>(Entries.size(), 1)) + 16;
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(Width) +
-                    "\" height=\"" + std::to_string(height) +
-                    "\" font-family=\"Tahoma, sans-serif\" font-size=\"12\">\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#f0f0f0\" stroke=\"#808080\"/>\n";
-  svg += "<text x=\"12\" y=\"24\" font-weight=\"bold\" font-size=\"14\">Installed plug-ins</text>\n";
+  TSvgWriter svg("Tahoma, sans-serif", 12);
+  svg.Rect(0, 0, Width, height, "#f0f0f0", "#808080");
+  svg.Text(12, 24, u"Installed plug-ins", {.Bold = true, .FontSize = 14});
   int y = Top;
   for (const TBrandingEntry& entry : Entries) {
-    svg += "<rect x=\"8\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(Width - 16) +
-           "\" height=\"" + std::to_string(EntryHeight - 8) + "\" fill=\"#ffffff\" stroke=\"#c0c0c0\"/>\n";
-    svg += BitmapSvg(entry.Bitmap, 16, y + 8);
-    const int textX = 76;
-    svg += "<text x=\"" + std::to_string(textX) + "\" y=\"" + std::to_string(y + 20) +
-           "\" font-weight=\"bold\" xml:space=\"preserve\">" + XmlEscaped(entry.Title) + "</text>\n";
-    svg += "<text x=\"" + std::to_string(textX) + "\" y=\"" + std::to_string(y + 36) + "\">" +
-           XmlEscaped(entry.Description) + "</text>\n";
-    svg += "<text x=\"" + std::to_string(textX) + "\" y=\"" + std::to_string(y + 52) +
-           "\" fill=\"#404040\">" + XmlEscaped(entry.LicenseStatus) + "  " + XmlEscaped(entry.SKUName) +
-           "</text>\n";
+    svg.Rect(8, y, Width - 16, EntryHeight - 8, "#ffffff", "#c0c0c0");
+    DrawBitmap(svg, entry.Bitmap, 16, y + 8);
+    svg.Text(TextX, y + 20, entry.Title, {.Bold = true});
+    svg.Text(TextX, y + 36, entry.Description);
+    svg.Text(TextX, y + 52, entry.LicenseStatus + u"  " + entry.SKUName, {.Fill = "#404040"});
     y += EntryHeight;
   }
-  return svg + "</svg>\n";
+  return svg.Finish(Width, height);
 }
 
 }  // namespace idehost

@@ -7,38 +7,13 @@ namespace idehost {
 
 namespace {
 
-class TSvgWriter {
- public:
-  void Rect(int X, int Y, int Width, int Height, const char* Fill, const char* Stroke = "none") {
-    svg_ += "<rect x=\"" + N(X) + "\" y=\"" + N(Y) + "\" width=\"" + N(Width) + "\" height=\"" + N(Height) +
-            "\" fill=\"" + Fill + "\" stroke=\"" + Stroke + "\"/>\n";
-  }
-  void Line(int X1, int Y1, int X2, int Y2, const char* Stroke) {
-    svg_ += "<line x1=\"" + N(X1) + "\" y1=\"" + N(Y1) + "\" x2=\"" + N(X2) + "\" y2=\"" + N(Y2) +
-            "\" stroke=\"" + Stroke + "\"/>\n";
-  }
-  void Tick(int X, int Y) {
-    svg_ += "<polyline points=\"" + N(X + 3) + ',' + N(Y + 7) + ' ' + N(X + 5) + ',' + N(Y + 10) + ' ' +
-            N(X + 10) + ',' + N(Y + 3) + "\" fill=\"none\" stroke=\"#202020\" stroke-width=\"2\"/>\n";
-  }
-  // Y is the text's baseline.
-  void Text(int X, int Y, const String& Text, bool Bold = false, const char* Fill = "#000000") {
-    svg_ += "<text x=\"" + N(X) + "\" y=\"" + N(Y) + "\" fill=\"" + Fill + '"' +
-            (Bold ? " font-weight=\"bold\"" : "") + " xml:space=\"preserve\">" + XmlEscaped(Text) +
-            "</text>\n";
-  }
-  std::string Finish(int Width, int Height) const {
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(Width) + "\" height=\"" + N(Height) +
-           "\" font-family=\"Tahoma, 'DejaVu Sans', sans-serif\" font-size=\"11\">\n" + svg_ + "</svg>\n";
-  }
-
- private:
-  static std::string N(int Value) { return std::to_string(Value); }
-  std::string svg_;
-};
-
 constexpr int RowHeight = 17;
 constexpr int HeaderHeight = 19;
+
+// In a 13 x 13 check box at X, Y.
+void DrawTick(TSvgWriter& Svg, int X, int Y) {
+  Svg.Polyline({{X + 3, Y + 7}, {X + 5, Y + 10}, {X + 10, Y + 3}}, "#202020", 2);
+}
 
 void DrawListView(TSvgWriter& Svg, TListView& List, int X, int Y) {
   Svg.Rect(X, Y, List.Width(), List.Height(), "#ffffff", "#828790");
@@ -61,7 +36,7 @@ void DrawListView(TSvgWriter& Svg, TListView& List, int X, int Y) {
     int textX = X + 6;
     if (List.Checkboxes()) {
       Svg.Rect(X + 5, rowY + 2, 13, 13, "#ffffff", "#333333");
-      if (item.Checked()) Svg.Tick(X + 5, rowY + 2);
+      if (item.Checked()) DrawTick(Svg, X + 5, rowY + 2);
       textX = X + 24;
     }
     Svg.Text(textX, rowY + 13, item.Caption());
@@ -77,7 +52,8 @@ void DrawControls(TSvgWriter& Svg, const TWinControl& Parent, int X, int Y) {
     if (!control.Visible()) continue;
     const int left = X + control.Left(), top = Y + control.Top();
     if (auto* label = dynamic_cast<TLabel*>(&control)) {
-      Svg.Text(left, top + control.Height() - 2, label->Caption(), label->Font()->Style().Contains(fsBold));
+      Svg.Text(left, top + control.Height() - 2, label->Caption(),
+               {.Bold = label->Font()->Style().Contains(fsBold)});
     } else if (auto* edit = dynamic_cast<TEdit*>(&control)) {
       Svg.Rect(left, top, edit->Width(), edit->Height(), "#ffffff", "#7a7a7a");
       Svg.Text(left + 4, top + edit->Height() / 2 + 4, edit->Text());
@@ -106,10 +82,10 @@ std::string OptionsPageSvg(const TOptionsDialog& Dialog, const std::vector<Strin
   const int height = TitleHeight + Margin + pageHeight + ButtonRow;
   const int pageX = Margin + TreeWidth + Margin, pageY = TitleHeight + Margin;
 
-  TSvgWriter svg;
+  TSvgWriter svg("Tahoma, 'DejaVu Sans', sans-serif", 11);
   svg.Rect(0, 0, width, height, "#f0f0f0", "#808080");
   svg.Rect(0, 0, width, TitleHeight, "#2b579a");
-  svg.Text(Margin, 19, Dialog.Form().Caption(), true, "#ffffff");
+  svg.Text(Margin, 19, Dialog.Form().Caption(), {.Bold = true, .Fill = "#ffffff"});
   svg.Rect(Margin, pageY, TreeWidth, pageHeight, "#ffffff", "#828790");
   const String openCaption = Dialog.Page().GetCaption();
   int rowY = pageY + 2;

@@ -1,7 +1,9 @@
 // The pictures idehost draws of what the IDE shows (the options page, the About box).
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/rtl/System.h"
 
@@ -11,5 +13,38 @@ namespace idehost {
 std::string XmlEscaped(const String& Text);
 // Writes Svg to Path, or raises EScriptError naming the path.
 void WriteSvgFile(const std::string& Path, const std::string& Svg);
+
+struct TSvgPoint {
+  int X = 0, Y = 0;
+};
+
+struct TSvgTextStyle {
+  bool Bold = false;
+  int FontSize = 0;  // 0: the picture's
+  const char* Fill = "#000000";
+};
+
+// Builds an SVG picture shape by shape, in pixels. Its texts share the picture's font family
+// and keep their blanks as they are.
+class TSvgWriter {
+ public:
+  TSvgWriter(std::string FontFamily, int FontSize)
+      : fontFamily_(std::move(FontFamily)), fontSize_(FontSize) {}
+
+  // A null Stroke draws no outline.
+  void Rect(int X, int Y, int Width, int Height, const char* Fill, const char* Stroke = nullptr);
+  void Line(int X1, int Y1, int X2, int Y2, const char* Stroke);
+  void Polyline(std::initializer_list<TSvgPoint> Points, const char* Stroke, int StrokeWidth);
+  // Y is the text's baseline.
+  void Text(int X, int Y, const String& Text, const TSvgTextStyle& Style = {});
+
+  // The picture of what was drawn.
+  std::string Finish(int Width, int Height) const;
+
+ private:
+  std::string fontFamily_;
+  int fontSize_;
+  std::string shapes_;
+};
 
 }  // namespace idehost
