@@ -8,9 +8,18 @@
 
 namespace idehost {
 
-TSplashScreenServices::~TSplashScreenServices() {
-  for (const TBrandingEntry& entry : entries_)
+namespace {
+
+// The entries' bitmaps became the IDE's when they were added.
+void DeleteBitmaps(const std::vector<TBrandingEntry>& Entries) {
+  for (const TBrandingEntry& entry : Entries)
     if (entry.Bitmap) DeleteObject(entry.Bitmap);
+}
+
+}  // namespace
+
+TSplashScreenServices::~TSplashScreenServices() {
+  DeleteBitmaps(entries_);
 }
 
 void TSplashScreenServices::AddPluginBitmap(const String& Caption, HBITMAP Bitmap, bool IsUnRegistered,
@@ -19,8 +28,7 @@ void TSplashScreenServices::AddPluginBitmap(const String& Caption, HBITMAP Bitma
 }
 
 TAboutBoxServices::~TAboutBoxServices() {
-  for (const TBrandingEntry& entry : entries_)
-    if (entry.Bitmap) DeleteObject(entry.Bitmap);
+  DeleteBitmaps(entries_);
 }
 
 int32_t TAboutBoxServices::AddPluginInfo(const String& Title, const String& Description, HBITMAP Image,
