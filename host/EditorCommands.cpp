@@ -48,9 +48,8 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
     TopBuffer(IDE).ClearBlock();
   });
   Runner.Define("type", "type TEXT (escapes \\n, \\t, \\\\)", [&IDE](const TScriptLine& line) {
-    const std::optional<std::string> text = UnescapeText(line.Arguments);
-    if (!text) throw EScriptError(u"TEXT may only hold the escapes \\n, \\t and \\\\");
-    TopBuffer(IDE).TypeText(Utf8ToString(*text));
+    const String text = TextArgument(line.Arguments);
+    TopBuffer(IDE).TypeText(text);
   });
   Runner.Define("wait", "wait MS", [](const TScriptLine& line) {
     ExpectWords(line, 1);

@@ -1,7 +1,5 @@
 // The options dialog in idehost: the environment options service plug-ins register their
 // pages with, and the commands that open the dialog on a page and work its controls.
-#include <sstream>
-
 #include "host/EnvironmentOptions.h"
 #include "host/HostFeature.h"
 #include "host/IDE.h"
@@ -43,10 +41,7 @@ class TOptionsDialogFeature : public THostFeature {
     });
     Runner.Define("options-frame", "options-frame CLASS [CAPTION] (the page gets a frame of CLASS)",
                   [this](const TScriptLine& line) {
-                    std::istringstream words(line.Arguments);
-                    std::string className, caption;
-                    words >> className;
-                    std::getline(words >> std::ws, caption);
+                    const auto [className, caption] = SplitFirstWord(line.Arguments);
                     const TComponentClass frameClass = FindClass(Utf8ToString(className));
                     if (!frameClass || !frameClass->InheritsFrom(TCustomFrame::StaticClass()))
                       throw EScriptError(Utf8ToString("'" + className + "' is no registered frame class"));
@@ -77,10 +72,9 @@ class TOptionsDialogFeature : public THostFeature {
     });
     Runner.Define("template", "template TEXT (the edit box's whole text; escapes \\n, \\t, \\\\)",
                   [this](const TScriptLine& line) {
-                    const std::optional<std::string> text = UnescapeText(line.Arguments);
-                    if (!text) throw EScriptError(u"TEXT may only hold the escapes \\n, \\t and \\\\");
+                    const String text = TextArgument(line.Arguments);
                     TEdit& edit = PageControl<TEdit>("edit box");
-                    edit.SetText(Utf8ToString(*text));
+                    edit.SetText(text);
                     ide_.Out() << DescribeControl(edit);
                   });
     Runner.Define("ok", "ok", [this](const TScriptLine& line) {

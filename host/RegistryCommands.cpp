@@ -1,7 +1,5 @@
 // The registry in idehost's scripts: printing the hive, editing the stored file as a
 // registry editor would with the IDE closed, and the failure switch of the stand-in's calls.
-#include <sstream>
-
 #include "host/HostFeature.h"
 #include "host/IDE.h"
 #include "host/RegistryFile.h"
@@ -46,10 +44,8 @@ class TRegistryCommands : public THostFeature {
  private:
   // As a registry editor does while the IDE is closed: the hive file itself is changed.
   void EditStoredHive(const TScriptLine& Line) const {
-    std::istringstream words(Line.Arguments);
-    std::string key, name, value;
-    words >> key >> name;
-    std::getline(words >> std::ws, value);
+    const auto [key, afterKey] = SplitFirstWord(Line.Arguments);
+    const auto [name, value] = SplitFirstWord(afterKey);
     if (key.empty() || name.empty()) throw EScriptUsage();
     if (!ide_.HasShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
     const std::filesystem::path& file = ide_.RegistryFile();

@@ -52,6 +52,15 @@ std::optional<TScriptLine> TScriptReader::Next() {
   return std::nullopt;
 }
 
+std::pair<std::string, std::string> SplitFirstWord(const std::string& Text) {
+  constexpr const char* Blanks = " \t\n\v\f\r";  // the blanks Words() splits at
+  const size_t start = Text.find_first_not_of(Blanks);
+  if (start == std::string::npos) return {};
+  const size_t end = Text.find_first_of(Blanks, start);
+  const size_t rest = Text.find_first_not_of(Blanks, end);
+  return {Text.substr(start, end - start), rest == std::string::npos ? std::string() : Text.substr(rest)};
+}
+
 std::optional<std::string> UnescapeText(const std::string& text) {
   std::string result;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace idehost {
@@ -29,6 +30,10 @@ class TScriptReader {
 
 // Parses one line's text; empty Command for a blank or comment line.
 TScriptLine ParseScriptLine(const std::string& raw, int number);
+
+// The first word of Text and the rest after the blanks that follow it, for an argument that
+// may hold blanks after leading words.
+std::pair<std::string, std::string> SplitFirstWord(const std::string& Text);
 
 // Expands \n, \t and \\; any other backslash sequence is an error (nullopt).
 std::optional<std::string> UnescapeText(const std::string& text);

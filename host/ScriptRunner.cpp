@@ -66,4 +66,10 @@ int32_t IntegerArgument(const std::string& Word, const std::string& What) {
   return value;
 }
 
+String TextArgument(const std::string& Text) {
+  const std::optional<std::string> text = UnescapeText(Text);
+  if (!text) throw EScriptError(u"TEXT may only hold the escapes \\n, \\t and \\\\");
+  return Utf8ToString(*text);
+}
+
 }  // namespace idehost

@@ -54,5 +54,7 @@ class TScriptRunner {
 void ExpectWords(const TScriptLine& Line, size_t Count);
 // Reads a decimal integer argument; EScriptError naming it when it is not one.
 int32_t IntegerArgument(const std::string& Word, const std::string& What);
+// Reads a TEXT argument with UnescapeText's escapes; EScriptError when it holds another.
+String TextArgument(const std::string& Text);
 
 }  // namespace idehost

@@ -3,10 +3,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "host/ScriptReader.h"
 
 using idehost::ParseScriptLine;
+using idehost::SplitFirstWord;
 using idehost::TScriptReader;
 using idehost::UnescapeText;
 
@@ -46,6 +48,23 @@ TEST(ScriptReader, SkipsLinesWithoutACommandAndCountsEveryLine) {
   EXPECT_EQ(second->Number, 5);
   EXPECT_EQ(second->Arguments, "Trace&pin");
   EXPECT_FALSE(reader.Next());
+}
+
+TEST(ScriptReader, FirstWordAndTheRestWithItsInnerAndTrailingBlanks) {
+  const struct {
+    const char* Text;
+    const char* Word;
+    const char* Rest;
+  } cases[] = {
+      {"TFrame", "TFrame", ""},
+      {"TFrame Tracepin  Options ", "TFrame", "Tracepin  Options "},
+      {"  \tKey \t Name", "Key", "Name"},
+      {"Key ", "Key", ""},
+      {" \t", "", ""},
+      {"", "", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SplitFirstWord(c.Text), (std::pair<std::string, std::string>{c.Word, c.Rest})) << c.Text;
 }
 
 TEST(ScriptReader, TextEscapes) {
