@@ -46,23 +46,37 @@ inline void SetEnvironment(const char* Name, const std::optional<std::string>& V
 #endif
 }
 
-// What a command of the system's shell writes to its standard output.
-inline std::string CommandOutput(const std::string& Command) {
+// Starts a command of the system's shell, its standard output readable from the pipe given.
 #ifdef _WIN32
-  FILE* pipe = _popen(Command.c_str(), "r");
+inline FILE* StartCommand(const std::string& Command) {
+  // cmd.exe takes the first and the last quote of its line away when there are more than two.
+  return _popen(("\"" + Command + "\"").c_str(), "r");
+}
+inline int EndCommand(FILE* Pipe) {
+  return _pclose(Pipe);
+}
 #else
-  FILE* pipe = popen(Command.c_str(), "r");
+inline FILE* StartCommand(const std::string& Command) {
+  return popen(Command.c_str(), "r");
+}
+inline int EndCommand(FILE* Pipe) {
+  return pclose(Pipe);
+}
 #endif
-  if (!pipe) return {};
+
+// What a started command writes to its standard output, once it has ended.
+inline std::string CommandOutput(FILE* Pipe) {
   std::string output;
   char block[4096];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, pipe)) > 0;) output.append(block, got);
-#ifdef _WIN32
-  _pclose(pipe);
-#else
-  pclose(pipe);
-#endif
+  for (size_t got; (got = std::fread(block, 1, sizeof block, Pipe)) > 0;) output.append(block, got);
+  EndCommand(Pipe);
   return output;
+}
+
+// What a command of the system's shell writes to its standard output.
+inline std::string CommandOutput(const std::string& Command) {
+  FILE* pipe = StartCommand(Command);
+  return pipe ? CommandOutput(pipe) : std::string();
 }
 
 // While it lives, a file can grow to Bytes at most: writing beyond fails like a full disk,

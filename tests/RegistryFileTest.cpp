@@ -299,6 +299,51 @@ TEST_F(RegistryFile, ConcurrentWritersNeverLeaveAHalfWrittenFile) {
   EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"registry.reg"});
 }
 
+// Two idehost processes, each rewriting one hive file again and again as a registry editor
+// would: every read between the writes finds one writer's whole file.
+TEST_F(RegistryFile, TwoHostsWritingOneHiveLeaveOneWholeFile) {
+  const fs::path hive = folder_ / "registry.reg";
+  const fs::path idehost = fs::absolute(fs::path(TRACEPIN_PLUGIN_PATH).parent_path() /
+                                        ("idehost" + std::string(TRACEPIN_EXECUTABLE_SUFFIX)));
+  const auto script = [&](char owner) {
+    const fs::path file = folder_ / (std::string(1, owner) + ".script");
+    std::ofstream out(file);
+    out << "shutdown\n";
+    for (int i = 0; i < 100; ++i) out << "regedit Software\\Race Owner " << std::string(4000, owner) << "\n";
+    return file;
+  };
+  const fs::path first = script('A'), second = script('B');
+  const auto command = [&](const fs::path& script) {
+    return "\"" + idehost.string() + "\" --registry \"" + hive.string() + "\" \"" + script.string() + "\"";
+  };
+  FILE* a = StartCommand(command(first));
+  FILE* b = StartCommand(command(second));
+  ASSERT_TRUE(a && b);
+  for (int i = 0; i < 100; ++i) {
+    TRegistryHive read;
+    const auto result = ReadRegistryFile(hive, read);
+    if (result.Status == TRegistryFileStatus::rfsMissing) continue;  // before the first write
+    EXPECT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
+  }
+  const std::string outputA = CommandOutput(a), outputB = CommandOutput(b);
+  for (const std::string* output : {&outputA, &outputB}) {
+    size_t edits = 0;
+    for (size_t at = output->find("\nregedit "); at != std::string::npos;
+         at = output->find("\nregedit ", at + 1))
+      ++edits;
+    EXPECT_EQ(edits, 100u);                                              // every write went through
+    EXPECT_EQ(output->find("registry "), std::string::npos) << *output;  // no damaged hive seen
+  }
+  TRegistryHive last;
+  ASSERT_EQ(ReadRegistryFile(hive, last).Status, TRegistryFileStatus::rfsLoaded);
+  const TRegistryValue* owner =
+      last.FindKey(u"Software\\Race") ? last.FindKey(u"Software\\Race")->FindValue(u"Owner") : nullptr;
+  ASSERT_NE(owner, nullptr);
+  const String text(reinterpret_cast<const char16_t*>(owner->Data.data()));
+  EXPECT_TRUE(text == String(4000, u'A') || text == String(4000, u'B'));
+  EXPECT_EQ(FolderEntries().size(), 3u);  // the hive and the two scripts, no temporary file
+}
+
 TEST(RegistryFileLocation, FollowsXdgConfigHomeElseHome) {
   if (!Win32StandIn) GTEST_SKIP() << "the XDG folders are not Windows'";
   const auto saved = [](const char* name) -> std::optional<std::string> {
