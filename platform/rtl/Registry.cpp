@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/win32/LittleEndian.h"
+
 DEFINE_CLASS(TRegIniFile, TObject)
 
 namespace {
@@ -80,9 +82,7 @@ std::optional<int32_t> ParseDecimal(const String& text) {
 
 std::optional<int32_t> IntegerOf(const TStoredValue& value) {
   if (value.Type == REG_DWORD && value.Data.size() == sizeof(DWORD)) {
-    DWORD number;
-    std::memcpy(&number, value.Data.data(), sizeof number);
-    return static_cast<int32_t>(number);
+    return static_cast<int32_t>(DwordAt(value.Data.data()));
   }
   if (std::optional<String> text = StringOf(value)) return ParseDecimal(*text);
   return std::nullopt;

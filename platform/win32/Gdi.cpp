@@ -1,15 +1,10 @@
 #include "platform/win32/Gdi.h"
 
+#include "platform/win32/LittleEndian.h"
+
 namespace {
 
 constexpr size_t kInfoHeaderSize = 40;
-
-DWORD Dword(const BYTE* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
-WORD Word(const BYTE* p) {
-  return static_cast<WORD>(p[0] | (p[1] << 8));
-}
 
 COLORREF FromBgr(const BYTE* p) {
   return RGB(p[2], p[1], p[0]);
@@ -19,13 +14,13 @@ COLORREF FromBgr(const BYTE* p) {
 
 std::optional<TGdiImage> DecodeDIB(const BYTE* Data, size_t Size) {
   if (!Data || Size < kInfoHeaderSize) return std::nullopt;
-  const DWORD headerSize = Dword(Data);
-  const auto width = static_cast<LONG>(Dword(Data + 4));
-  const auto rawHeight = static_cast<LONG>(Dword(Data + 8));
-  const WORD planes = Word(Data + 12);
-  const WORD bits = Word(Data + 14);
-  const DWORD compression = Dword(Data + 16);
-  const DWORD colorsUsed = Dword(Data + 32);
+  const DWORD headerSize = DwordAt(Data);
+  const auto width = static_cast<LONG>(DwordAt(Data + 4));
+  const auto rawHeight = static_cast<LONG>(DwordAt(Data + 8));
+  const WORD planes = WordAt(Data + 12);
+  const WORD bits = WordAt(Data + 14);
+  const DWORD compression = DwordAt(Data + 16);
+  const DWORD colorsUsed = DwordAt(Data + 32);
   if (headerSize < kInfoHeaderSize || headerSize > Size || planes != 1 || compression != BI_RGB)
     return std::nullopt;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return std::nullopt;

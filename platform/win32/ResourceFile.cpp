@@ -2,13 +2,11 @@
 
 #include <optional>
 
+#include "platform/win32/LittleEndian.h"
+
 namespace {
 
 constexpr size_t kFixedHeaderTail = 16;  // DataVersion, MemoryFlags, LanguageId, Version, Characteristics
-
-constexpr size_t AlignDword(size_t offset) {
-  return (offset + 3) & ~size_t{3};
-}
 
 // Reads little-endian values within [0, Size) only; every read reports whether it fitted.
 class TCursor {
@@ -16,14 +14,13 @@ class TCursor {
   TCursor(const BYTE* data, size_t size) : data_(data), size_(size) {}
 
   bool Word(size_t offset, WORD& value) const {
-    if (offset > size_ || size_ - offset < 2) return false;
-    value = static_cast<WORD>(data_[offset] | (data_[offset + 1] << 8));
+    if (!Fits(offset, 2)) return false;
+    value = WordAt(data_ + offset);
     return true;
   }
   bool Dword(size_t offset, DWORD& value) const {
-    WORD low = 0, high = 0;
-    if (!Word(offset, low) || !Word(offset + 2, high)) return false;
-    value = low | (static_cast<DWORD>(high) << 16);
+    if (!Fits(offset, 4)) return false;
+    value = DwordAt(data_ + offset);
     return true;
   }
 
@@ -48,6 +45,8 @@ class TCursor {
   }
 
  private:
+  bool Fits(size_t offset, size_t count) const { return offset <= size_ && size_ - offset >= count; }
+
   const BYTE* data_;
   size_t size_;
 };

@@ -5,6 +5,7 @@
 #include <list>
 #include <mutex>
 
+#include "platform/win32/LittleEndian.h"
 #include "platform/win32/ModuleFile.h"
 #include "platform/win32/ResourceFile.h"
 #include "platform/win32/Windows.h"
@@ -86,7 +87,7 @@ std::optional<std::u16string_view> FindString(HINSTANCE instance, UINT id) {
   size_t offset = 0;
   for (UINT index = 0;; ++index) {
     if (block.size() - offset < 2) return std::nullopt;
-    const size_t length = block[offset] | (block[offset + 1] << 8);
+    const size_t length = WordAt(block.data() + offset);
     offset += 2;
     if ((block.size() - offset) / 2 < length) return std::nullopt;
     if (index == (id & 15)) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/rtl/System.h"
+#include "platform/win32/LittleEndian.h"
 #include "platform/win32/ModuleFile.h"
 #include "platform/win32/ResourceFile.h"
 #include "platform/win32/Windows.h"
@@ -13,12 +14,6 @@
 namespace {
 
 constexpr DWORD kFixedFileInfoSignature = 0xFEEF04BD;
-
-WORD WordAt(const BYTE* p) {
-  WORD value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
 
 // The file's version resource, copied out of its resource table; empty when it has none.
 std::optional<std::vector<BYTE>> VersionResourceOf(LPCWSTR path) {
@@ -32,10 +27,6 @@ std::optional<std::vector<BYTE>> VersionResourceOf(LPCWSTR path) {
   if (!entry || entry->Data.size() < 6 || WordAt(entry->Data.data()) > entry->Data.size())
     return std::nullopt;
   return std::vector<BYTE>(entry->Data.begin(), entry->Data.end());
-}
-
-constexpr size_t AlignDword(size_t offset) {
-  return (offset + 3) & ~size_t{3};
 }
 
 // One node of the tree: wLength, wValueLength, wType, a NUL-terminated key, then the
@@ -122,10 +113,8 @@ BOOL VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, UINT
 
   const bool isRoot = node->Start == block;
   if (isRoot) {
-    DWORD signature = 0;
     if (node->ValueBytes < sizeof(VS_FIXEDFILEINFO)) return FALSE;
-    std::memcpy(&signature, node->Value, sizeof signature);
-    if (signature != kFixedFileInfoSignature) return FALSE;
+    if (DwordAt(node->Value) != kFixedFileInfoSignature) return FALSE;
   }
   if (node->ValueBytes == 0) return FALSE;
   *lplpBuffer = const_cast<BYTE*>(node->Value);
