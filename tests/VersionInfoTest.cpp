@@ -135,6 +135,30 @@ TEST_F(VersionInfoFile, CopiesNoMoreThanAsked) {
   EXPECT_EQ(block[6], 0xEE);
 }
 
+// A buffer shorter than the block holds its first bytes; a query reads no further than those.
+TEST_F(VersionInfoFile, QueriesStayInsideAShortCopy) {
+  const String path = Write(VersionBlock(FixedFileInfo(2, 3, 4, 5), u"Other"));
+  const DWORD size = GetFileVersionInfoSizeW(WideText(path.c_str()), nullptr);
+  // The root's key ends at 40, its fixed information at 92, where its children begin.
+  const struct {
+    DWORD Copied;
+    bool HasFixed;
+    String ProductName;
+  } cases[] = {{2, false, u"<none>"}, {6, false, u"<none>"},  {60, false, u"<none>"},
+               {92, true, u"<none>"}, {100, true, u"<none>"}, {size - 2, true, u"<none>"},
+               {size, true, u"Other"}};
+  for (const auto& c : cases) {
+    // Exactly the bytes asked for, so a read past them is a read past the allocation.
+    std::vector<BYTE> block(c.Copied);
+    ASSERT_TRUE(GetFileVersionInfoW(WideText(path.c_str()), 0, c.Copied, block.data())) << c.Copied;
+    EXPECT_EQ(QueryFixed(block) != nullptr, c.HasFixed) << c.Copied;
+    EXPECT_EQ(QueryText(block, u"\\StringFileInfo\\040904E4\\ProductName"), c.ProductName) << c.Copied;
+  }
+  // Too small to hold even the root's length.
+  BYTE one = 0xEE;
+  EXPECT_FALSE(GetFileVersionInfoW(WideText(path.c_str()), 0, 1, &one));
+}
+
 TEST_F(VersionInfoFile, MalformedBlocksGiveNoFixedInfo) {
   const struct {
     const char* What;

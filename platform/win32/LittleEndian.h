@@ -13,6 +13,10 @@ inline WORD WordAt(const BYTE* p) {
 inline DWORD DwordAt(const BYTE* p) {
   return WordAt(p) | (static_cast<DWORD>(WordAt(p + 2)) << 16);
 }
+inline void PutWordAt(BYTE* p, WORD value) {
+  p[0] = static_cast<BYTE>(value & 0xFF);
+  p[1] = static_cast<BYTE>(value >> 8);
+}
 
 constexpr size_t AlignDword(size_t offset) {
   return (offset + 3) & ~size_t{3};

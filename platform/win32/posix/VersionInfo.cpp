@@ -85,10 +85,16 @@ DWORD GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, DWORD* lpdwHandle) {
   return resource ? static_cast<DWORD>(resource->size()) : 0;
 }
 
+// A buffer shorter than the block gets its first bytes, as on Windows; a buffer too short for
+// even the root's length is refused, as nothing in it could be read.
 BOOL GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
   const std::optional<std::vector<BYTE>> resource = VersionResourceOf(lptstrFilename);
-  if (!resource || !lpData || dwLen == 0) return FALSE;
-  std::memcpy(lpData, resource->data(), std::min<size_t>(dwLen, resource->size()));
+  if (!resource || !lpData || dwLen < sizeof(WORD)) return FALSE;
+  BYTE* block = static_cast<BYTE*>(lpData);
+  const size_t copied = std::min<size_t>(dwLen, resource->size());
+  std::memcpy(block, resource->data(), copied);
+  // Queries go by the root's length, so a cut root must say where the copy ends.
+  if (WordAt(block) > copied) PutWordAt(block, static_cast<WORD>(copied));
   return TRUE;
 }
 
