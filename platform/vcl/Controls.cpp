@@ -81,10 +81,12 @@ void TControl::SetFont(const TFont& Value) {
 void TControl::SetParentFont(bool Value) {
   if (Value == parentFont_) return;
   parentFont_ = Value;
-  if (parentFont_ && parent_) {
-    font_.Assign(parent_->font_);
-    FontChanged();
-  }
+  if (parentFont_ && parent_) TakeParentFont();
+}
+
+void TControl::TakeParentFont() {
+  font_.Assign(parent_->font_);
+  FontChanged();
 }
 
 void TControl::RequestAlign() {
@@ -131,10 +133,7 @@ void TWinControl::Resized() {
 
 void TWinControl::FontChanged() {
   for (TControl* child : controls_)
-    if (child->parentFont_) {
-      child->font_.Assign(font_);
-      child->FontChanged();
-    }
+    if (child->parentFont_) child->TakeParentFont();
 }
 
 void TWinControl::Loaded() {
@@ -185,10 +184,7 @@ void TWinControl::InsertControl(TControl* AControl) {
     window->tabOrder_ = -1;
     window->SetTabOrder(wanted);
   }
-  if (AControl->parentFont_) {
-    AControl->font_.Assign(font_);
-    AControl->FontChanged();
-  }
+  if (AControl->parentFont_) AControl->TakeParentFont();
   if (AControl->align_ != alNone) AlignControl(AControl);
   if (auto* window = dynamic_cast<TWinControl*>(AControl); window && HasWindow()) window->WindowCreated();
 }
@@ -222,7 +218,8 @@ void TWinControl::AlignControls(TControl* AControl) {
   aligning_ = true;
   alignmentNeeded_ = false;
   TAlignRect rect{0, 0, ClientWidth(), ClientHeight()};
-  for (TAlign kind : {alTop, alBottom, alLeft, alRight, alClient}) AlignOneKind(kind, AControl, rect);
+  for (TAlign kind : {alTop, alBottom, alLeft, alRight, alClient})
+    for (TControl* control : AlignOrder(kind, AControl)) PlaceAligned(kind, *control, rect);
   aligning_ = false;
 }
 
@@ -247,7 +244,7 @@ bool GoesBefore(TAlign kind, const TControl* a, const TControl* b) {
 
 }  // namespace
 
-void TWinControl::AlignOneKind(TAlign Kind, TControl* AControl, TAlignRect& Rect) {
+std::vector<TControl*> TWinControl::AlignOrder(TAlign Kind, TControl* AControl) const {
   auto takesPart = [Kind](const TControl* control) { return control->align_ == Kind && control->visible_; };
   std::vector<TControl*> order;
   if (AControl && AControl->parent_ == this && takesPart(AControl)) order.push_back(AControl);
@@ -257,38 +254,40 @@ void TWinControl::AlignOneKind(TAlign Kind, TControl* AControl, TAlignRect& Rect
                               [&](const TControl* placed) { return GoesBefore(Kind, control, placed); });
     order.insert(place, control);
   }
-  for (TControl* control : order) {
-    const bool withMargins = control->alignWithMargins_;
-    const int32_t ml = withMargins ? control->margins_.Left() : 0;
-    const int32_t mt = withMargins ? control->margins_.Top() : 0;
-    const int32_t mr = withMargins ? control->margins_.Right() : 0;
-    const int32_t mb = withMargins ? control->margins_.Bottom() : 0;
-    const int32_t outerWidth = control->width_ + ml + mr;
-    const int32_t outerHeight = control->height_ + mt + mb;
-    TAlignRect box = Rect;
-    switch (Kind) {
-      case alTop:
-        box.Bottom = Rect.Top + outerHeight;
-        Rect.Top = box.Bottom;
-        break;
-      case alBottom:
-        box.Top = Rect.Bottom - outerHeight;
-        Rect.Bottom = box.Top;
-        break;
-      case alLeft:
-        box.Right = Rect.Left + outerWidth;
-        Rect.Left = box.Right;
-        break;
-      case alRight:
-        box.Left = Rect.Right - outerWidth;
-        Rect.Right = box.Left;
-        break;
-      default:
-        break;
-    }
-    control->PlaceAt(box.Left + ml, box.Top + mt, box.Right - box.Left - ml - mr,
-                     box.Bottom - box.Top - mt - mb);
+  return order;
+}
+
+void TWinControl::PlaceAligned(TAlign Kind, TControl& Control, TAlignRect& Rect) {
+  const bool withMargins = Control.alignWithMargins_;
+  const int32_t ml = withMargins ? Control.margins_.Left() : 0;
+  const int32_t mt = withMargins ? Control.margins_.Top() : 0;
+  const int32_t mr = withMargins ? Control.margins_.Right() : 0;
+  const int32_t mb = withMargins ? Control.margins_.Bottom() : 0;
+  const int32_t outerWidth = Control.width_ + ml + mr;
+  const int32_t outerHeight = Control.height_ + mt + mb;
+  TAlignRect box = Rect;
+  switch (Kind) {
+    case alTop:
+      box.Bottom = Rect.Top + outerHeight;
+      Rect.Top = box.Bottom;
+      break;
+    case alBottom:
+      box.Top = Rect.Bottom - outerHeight;
+      Rect.Bottom = box.Top;
+      break;
+    case alLeft:
+      box.Right = Rect.Left + outerWidth;
+      Rect.Left = box.Right;
+      break;
+    case alRight:
+      box.Left = Rect.Right - outerWidth;
+      Rect.Right = box.Left;
+      break;
+    default:
+      break;
   }
+  Control.PlaceAt(box.Left + ml, box.Top + mt, box.Right - box.Left - ml - mr,
+                  box.Bottom - box.Top - mt - mb);
 }
 
 template <>
@@ -334,22 +333,15 @@ void ReadFontStyle(TControl& control, const TPropertyValue& value) {
   OwnFont(control).SetStyle(PropertyValueAs<TFontStyles>(value));
 }
 
-void ReadFontColor(TControl& control, const TPropertyValue& value) {
-  TColor color = 0;
+// A font part given as a number or as one of its identifiers, looked up by IdentTo.
+template <class T, bool (*IdentTo)(const String&, T&), void (TFont::*Set)(T)>
+void ReadFontNumberOrIdent(TControl& control, const TPropertyValue& value) {
+  T number = 0;
   if (value.Type() != vaIdent)
-    color = PropertyValueAs<TColor>(value);
-  else if (!IdentToColor(value.AsIdent(), color))
+    number = PropertyValueAs<T>(value);
+  else if (!IdentTo(value.AsIdent(), number))
     throw EConvertError(u"Invalid property value " + value.AsIdent());
-  OwnFont(control).SetColor(color);
-}
-
-void ReadFontCharset(TControl& control, const TPropertyValue& value) {
-  TFontCharset charset = 0;
-  if (value.Type() != vaIdent)
-    charset = PropertyValueAs<TFontCharset>(value);
-  else if (!IdentToCharset(value.AsIdent(), charset))
-    throw EConvertError(u"Invalid property value " + value.AsIdent());
-  OwnFont(control).SetCharset(charset);
+  (OwnFont(control).*Set)(number);
 }
 
 void ReadMarginLeft(TControl& control, const TPropertyValue& value) {
@@ -382,8 +374,8 @@ void ReadMarginBottom(TControl& control, const TPropertyValue& value) {
       .Add(u"Font.Height", &ReadFontHeight)
       .Add(u"Font.Size", &ReadFontSize)
       .Add(u"Font.Style", &ReadFontStyle)
-      .Add(u"Font.Color", &ReadFontColor)
-      .Add(u"Font.Charset", &ReadFontCharset)
+      .Add(u"Font.Color", &ReadFontNumberOrIdent<TColor, IdentToColor, &TFont::SetColor>)
+      .Add(u"Font.Charset", &ReadFontNumberOrIdent<TFontCharset, IdentToCharset, &TFont::SetCharset>)
       .Add(u"ParentFont", &TControl::SetParentFont)
       .Register();
   TPropertiesOf<TWinControl>().Add(u"TabOrder", &TWinControl::SetTabOrder).Register();

@@ -92,6 +92,8 @@ class TControl : public TComponent {
   friend class TMargins;
   // Moves the control without asking the parent for a new layout (the layout itself does).
   void PlaceAt(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+  // Needs a parent: its font becomes this control's.
+  void TakeParentFont();
 
   TWinControl* parent_ = nullptr;
   int32_t left_ = 0;
@@ -155,7 +157,11 @@ class TWinControl : public TControl {
   void AlignControl(TControl* AControl);
   // AControl, if given, goes first among controls of equal place.
   void AlignControls(TControl* AControl);
-  void AlignOneKind(TAlign Kind, TControl* AControl, TAlignRect& Rect);
+  // The visible controls aligned Kind, in the order they are placed.
+  std::vector<TControl*> AlignOrder(TAlign Kind, TControl* AControl) const;
+  // Places Control at the Kind side of Rect and takes that space out of Rect; alClient fills
+  // what is left.
+  static void PlaceAligned(TAlign Kind, TControl& Control, TAlignRect& Rect);
   // The window came: lay out this control and the window controls inside it.
   void WindowCreated();
   bool IsLoading() const { return ComponentState().Contains(csLoading); }
