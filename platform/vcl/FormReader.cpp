@@ -34,7 +34,7 @@ class TReader {
     for (TComponent* component : loading_) component->Loaded();
   }
 
-  String Where(int Line) const { return source_ + u"(" + IntToStr(Line) + u"): "; }
+  String Where(int Line) const { return SourceLinePrefix(source_, Line); }
 
   const std::any& Method(const String& Name) const {
     const std::any* method = published_.FindMethod(Name);

@@ -29,10 +29,6 @@ int DigitValue(char c, bool hex) {
   return -1;
 }
 
-String Located(const String& source, int line, const String& message) {
-  return source + u"(" + IntToStr(line) + u"): " + message;
-}
-
 // Cuts the text into tokens; every read is checked against the end of the text.
 class TLexer {
  public:
@@ -65,7 +61,9 @@ class TLexer {
     return token;
   }
 
-  [[noreturn]] void Fail(const String& message) const { throw EReadError(Located(source_, line_, message)); }
+  [[noreturn]] void Fail(const String& message) const {
+    throw EReadError(SourceLinePrefix(source_, line_) + message);
+  }
 
  private:
   char Peek(size_t ahead) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
@@ -173,17 +171,19 @@ class TParser {
   TParser(std::string_view text, const String& source) : lexer_(text, source), source_(source) { Advance(); }
 
   TFormObject ParseRoot() {
-    if (!IsKeyword(u"object") && !IsKeyword(u"inherited"))
-      Fail(current_.Line, u"'object' expected but " + Describe(current_) + u" found");
+    if (!IsKeyword(u"object") && !IsKeyword(u"inherited")) FailExpected(u"'object'");
     TFormObject root = ParseObject(1);
-    if (current_.Kind != TTokenKind::End)
-      Fail(current_.Line, u"End of text expected but " + Describe(current_) + u" found");
+    if (current_.Kind != TTokenKind::End) FailExpected(u"End of text");
     return root;
   }
 
  private:
   [[noreturn]] void Fail(int line, const String& message) const {
-    throw EReadError(Located(source_, line, message));
+    throw EReadError(SourceLinePrefix(source_, line) + message);
+  }
+  // The current token is not the one Expected names.
+  [[noreturn]] void FailExpected(const String& expected) const {
+    Fail(current_.Line, expected + u" expected but " + Describe(current_) + u" found");
   }
 
   void Advance() { current_ = lexer_.Next(); }
@@ -211,15 +211,12 @@ class TParser {
   }
 
   void Expect(char symbol) {
-    if (!IsSymbol(symbol))
-      Fail(current_.Line, u"'" + String(1, static_cast<char16_t>(symbol)) + u"' expected but " +
-                              Describe(current_) + u" found");
+    if (!IsSymbol(symbol)) FailExpected(u"'" + String(1, static_cast<char16_t>(symbol)) + u"'");
     Advance();
   }
 
   String ExpectName(const char16_t* what) {
-    if (current_.Kind != TTokenKind::Ident || current_.Text.find(u'.') != String::npos)
-      Fail(current_.Line, String(what) + u" expected but " + Describe(current_) + u" found");
+    if (current_.Kind != TTokenKind::Ident || current_.Text.find(u'.') != String::npos) FailExpected(what);
     String name = current_.Text;
     Advance();
     return name;
@@ -244,8 +241,7 @@ class TParser {
       object.ClassName = std::move(first);
     }
     for (;;) {
-      if (current_.Kind != TTokenKind::Ident)
-        Fail(current_.Line, u"'end' expected but " + Describe(current_) + u" found");
+      if (current_.Kind != TTokenKind::Ident) FailExpected(u"'end'");
       if (IsKeyword(u"end")) break;
       if (IsKeyword(u"object") || IsKeyword(u"inherited") || IsKeyword(u"inline"))
         object.Children.push_back(ParseObject(depth + 1));
@@ -280,8 +276,7 @@ class TParser {
         // Long strings are written in parts joined by "+", across lines.
         while (IsSymbol('+')) {
           Advance();
-          if (current_.Kind != TTokenKind::String)
-            Fail(current_.Line, u"String expected but " + Describe(current_) + u" found");
+          if (current_.Kind != TTokenKind::String) FailExpected(u"String");
           value.Text += current_.Text;
           Advance();
         }
@@ -298,7 +293,7 @@ class TParser {
     if (IsSymbol('<')) return ParseCollection(depth + 1);
     if (IsSymbol('(')) Fail(current_.Line, u"Lists are not supported");
     if (IsSymbol('{')) Fail(current_.Line, u"Binary data is not supported");
-    Fail(current_.Line, u"Value expected but " + Describe(current_) + u" found");
+    FailExpected(u"Value");
   }
 
   TFormValue ParseSet() {
@@ -324,12 +319,11 @@ class TParser {
     CheckDepth(depth, current_.Line);
     Advance();
     while (!IsSymbol('>')) {
-      if (!IsKeyword(u"item")) Fail(current_.Line, u"'item' expected but " + Describe(current_) + u" found");
+      if (!IsKeyword(u"item")) FailExpected(u"'item'");
       TFormItem item{current_.Line, {}};
       Advance();
       for (;;) {
-        if (current_.Kind != TTokenKind::Ident)
-          Fail(current_.Line, u"'end' expected but " + Describe(current_) + u" found");
+        if (current_.Kind != TTokenKind::Ident) FailExpected(u"'end'");
         if (IsKeyword(u"end")) break;
         item.Properties.push_back(ParseProperty(depth));
       }
@@ -346,6 +340,10 @@ class TParser {
 };
 
 }  // namespace
+
+String SourceLinePrefix(const String& SourceName, int Line) {
+  return SourceName + u"(" + IntToStr(Line) + u"): ";
+}
 
 TFormObject ParseFormText(std::string_view Text, const String& SourceName) {
   return TParser(Text, SourceName).ParseRoot();

@@ -56,6 +56,9 @@ struct TFormObject {
   std::vector<TFormObject> Children;
 };
 
+// "SOURCE(LINE): ", the start of every fault found in a form's text.
+String SourceLinePrefix(const String& SourceName, int Line);
+
 // Parses one root object from Text (UTF-8, a byte order mark allowed). Every fault is an
 // EReadError "SOURCE(LINE): ..." with SourceName, whatever the bytes; nesting deeper than
 // MaxFormDepth is a fault too.
