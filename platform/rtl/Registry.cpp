@@ -11,22 +11,6 @@ DEFINE_CLASS(TRegIniFile, TObject)
 
 namespace {
 
-// Closes a key handle when it goes.
-class TKeyHandle {
- public:
-  TKeyHandle() = default;
-  ~TKeyHandle() {
-    if (handle_) RegCloseKey(handle_);
-  }
-  TKeyHandle(const TKeyHandle&) = delete;
-  TKeyHandle& operator=(const TKeyHandle&) = delete;
-  HKEY* Out() { return &handle_; }
-  HKEY Get() const { return handle_; }
-
- private:
-  HKEY handle_ = nullptr;
-};
-
 struct TStoredValue {
   DWORD Type = REG_NONE;
   std::vector<BYTE> Data;
@@ -92,29 +76,25 @@ std::optional<int32_t> IntegerOf(const TStoredValue& value) {
 
 TRegIniFile::TRegIniFile(const String& FileName) : fileName_(FileName) {
   if (RegCreateKeyExW(HKEY_CURRENT_USER, WideText(fileName_.c_str()), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS, nullptr, &key_, nullptr) != ERROR_SUCCESS)
+                      KEY_ALL_ACCESS, nullptr, key_.Out(), nullptr) != ERROR_SUCCESS)
     throw ERegistryException(u"Failed to create key " + fileName_);
 }
 
-TRegIniFile::~TRegIniFile() {
-  RegCloseKey(key_);
-}
-
 String TRegIniFile::ReadString(const String& Section, const String& Ident, const String& Default) {
-  const std::optional<TStoredValue> value = ReadValue(key_, Section, Ident);
+  const std::optional<TStoredValue> value = ReadValue(key_.Get(), Section, Ident);
   const std::optional<String> text = value ? StringOf(*value) : std::nullopt;
   return text.value_or(Default);
 }
 
 int32_t TRegIniFile::ReadInteger(const String& Section, const String& Ident, int32_t Default) {
-  const std::optional<TStoredValue> value = ReadValue(key_, Section, Ident);
+  const std::optional<TStoredValue> value = ReadValue(key_.Get(), Section, Ident);
   const std::optional<int32_t> number = value ? IntegerOf(*value) : std::nullopt;
   return number.value_or(Default);
 }
 
 void TRegIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
   TKeyHandle sectionKey;
-  if (RegCreateKeyExW(key_, WideText(Section.c_str()), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+  if (RegCreateKeyExW(key_.Get(), WideText(Section.c_str()), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                       nullptr, sectionKey.Out(), nullptr) != ERROR_SUCCESS)
     throw ERegistryException(u"Failed to create key " + Section);
   const auto size = static_cast<DWORD>((Value.size() + 1) * sizeof(char16_t));  // with the terminating null

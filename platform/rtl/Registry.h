@@ -7,13 +7,28 @@
 
 DECLARE_EXCEPTION(ERegistryException, Exception)
 
+// Closes a key handle when it goes.
+class TKeyHandle {
+ public:
+  TKeyHandle() = default;
+  ~TKeyHandle() {
+    if (handle_) RegCloseKey(handle_);
+  }
+  TKeyHandle(const TKeyHandle&) = delete;
+  TKeyHandle& operator=(const TKeyHandle&) = delete;
+  HKEY* Out() { return &handle_; }
+  HKEY Get() const { return handle_; }
+
+ private:
+  HKEY handle_ = nullptr;
+};
+
 class TRegIniFile : public TObject {
   DECLARE_CLASS(TRegIniFile)
  public:
   // Opens HKEY_CURRENT_USER\FileName, creating the key when missing; the key stays open until
   // destruction. ERegistryException when it cannot be opened.
   explicit TRegIniFile(const String& FileName);
-  ~TRegIniFile() override;
 
   const String& FileName() const { return fileName_; }
 
@@ -28,5 +43,5 @@ class TRegIniFile : public TObject {
 
  private:
   String fileName_;
-  HKEY key_ = nullptr;
+  TKeyHandle key_;
 };

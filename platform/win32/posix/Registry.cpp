@@ -39,7 +39,9 @@ HKEY NewHandle(TRegistryKey* key, DWORD access) {
   return handle;
 }
 
-String ValueName(LPCWSTR name) {
+// A subkey path or a value name, where null means the empty one: the key itself, or its
+// default value.
+String NameOrEmpty(LPCWSTR name) {
   return name ? String(name) : String();
 }
 
@@ -72,7 +74,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, DWORD
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   const TOpenKey parent = Resolve(hKey);
   if (!parent.Key) return ERROR_INVALID_HANDLE;
-  const std::vector<String> names = SplitKeyPath(ValueName(lpSubKey));
+  const std::vector<String> names = SplitKeyPath(NameOrEmpty(lpSubKey));
   bool created = false;
   TRegistryKey* key = parent.Key;
   for (const String& name : names) {
@@ -96,7 +98,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, DWORD samDesired, HKEY
   const TOpenKey parent = Resolve(hKey);
   if (!parent.Key) return ERROR_INVALID_HANDLE;
   TRegistryKey* key = parent.Key;
-  for (const String& name : SplitKeyPath(ValueName(lpSubKey))) {
+  for (const String& name : SplitKeyPath(NameOrEmpty(lpSubKey))) {
     key = key->FindSubKey(name);
     if (!key) return ERROR_FILE_NOT_FOUND;
   }
@@ -111,7 +113,7 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD*, DWORD* lpType, 
   if (!open.Key) return ERROR_INVALID_HANDLE;
   if (!(open.Access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-  const TRegistryValue* value = open.Key->FindValue(ValueName(lpValueName));
+  const TRegistryValue* value = open.Key->FindValue(NameOrEmpty(lpValueName));
   if (!value) return ERROR_FILE_NOT_FOUND;
   if (lpType) *lpType = value->Type;
   const auto size = static_cast<DWORD>(value->Data.size());
@@ -133,7 +135,7 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
   if (!lpData && cbData > 0) return ERROR_INVALID_PARAMETER;
   std::vector<BYTE> data;
   if (lpData) data.assign(lpData, lpData + cbData);
-  open.Key->SetValue({ValueName(lpValueName), dwType, std::move(data)});
+  open.Key->SetValue({NameOrEmpty(lpValueName), dwType, std::move(data)});
   return ERROR_SUCCESS;
 }
 
