@@ -1,16 +1,9 @@
 #include "host/IDEServices.h"
 
-#include <algorithm>
-
 namespace idehost {
 
 void TIDEServices::Withdraw(const TGUID& iid) {
   std::erase_if(services_, [&](const Entry& entry) { return entry.IID == iid; });
-}
-
-bool TIDEServices::Offers(const TGUID& iid) const {
-  return std::any_of(services_.begin(), services_.end(),
-                     [&](const Entry& entry) { return entry.IID == iid; });
 }
 
 HRESULT TIDEServices::QueryInterface(const TGUID& iid, void** obj) {

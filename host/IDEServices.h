@@ -17,7 +17,6 @@ class TIDEServices : public TInterfaced<IBorlandIDEServices> {
     services_.push_back({I::IID, Service.get(), ComPtr<IInterface>(Service)});
   }
   void Withdraw(const TGUID& iid);
-  bool Offers(const TGUID& iid) const;
   // Drops every service, so the references they hold back to the host go too.
   void Clear() { services_.clear(); }
 

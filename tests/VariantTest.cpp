@@ -114,19 +114,6 @@ TEST(Variant, ToString) {
       [](const Variant& v) { return v.AsString(); });
 }
 
-TEST(Variant, VarNot) {
-  const std::vector<Case<Variant>> cases = {
-      {true, Variant(false)},    {false, Variant(true)},
-      {0, Variant(-1)},          {-1, Variant(0)},
-      {1, Variant(-2)},  // bitwise: not 1 is -2, itself a true value
-      {Variant(), Variant(-1)},  {Variant::Null(), Variant::Null()},
-      {2.5, Variant(-3)},        {u"True", Variant(false)},
-      {u"false", Variant(true)}, {u"0", Variant(-1)},
-      {u"abc", std::nullopt},
-  };
-  ExpectConversions<Variant>(cases, [](const Variant& v) { return VarNot(v); });
-}
-
 TEST(Variant, ConversionErrorNamesBothTypes) {
   try {
     Variant::Null().AsBoolean();

@@ -210,19 +210,3 @@ String Variant::AsString() const {
   }
   RaiseCastError(VarType(), TVarType::varString);
 }
-
-Variant VarNot(const Variant& value) {
-  switch (value.VarType()) {
-    case TVarType::varNull:
-      return value;
-    case TVarType::varBoolean:
-      return Variant(!value.AsBoolean());
-    case TVarType::varString:
-      // "True" and "False" negate as Booleans; any other text must be a number.
-      if (const auto word = ParseBooleanWord(value.AsString())) return Variant(!*word);
-      break;
-    default:
-      break;
-  }
-  return Variant(static_cast<int64_t>(~value.AsInteger()));
-}

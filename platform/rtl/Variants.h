@@ -38,8 +38,3 @@ class Variant {
   };
   std::variant<std::monostate, NullValue, bool, int64_t, double, String> value_;
 };
-
-// The platform's `not` on a variant: logical for Booleans and the texts "True"/"False",
-// bitwise for integers and for other values that convert to one (a floating value rounds
-// first); Null stays Null; Empty counts as 0.
-Variant VarNot(const Variant& value);
