@@ -7,6 +7,7 @@
 
 #include "fuzz/FuzzInput.h"
 #include "host/ProjectLoader.h"
+#include "host/Projects.h"
 
 namespace {
 

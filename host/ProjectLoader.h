@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "ide/ToolsAPI.h"
+#include "platform/rtl/System.h"
 #include "platform/rtl/Variants.h"
 
 namespace idehost {
@@ -35,16 +35,5 @@ struct TProjectData {
 // (letter case ignored); empty takes the project's default. Raises EProjectLoadError with
 // the file's name, and the line where one is known, when the project cannot be read.
 TProjectData LoadProject(const std::filesystem::path& File, const String& Config = String());
-
-struct TIDEProjectOption {
-  String Name;
-  TTypeKind Kind;
-  Variant Value;
-};
-
-// The options as the IDE's project options report them: the debug-DCU switch DCC_DebugDCUs
-// under the name "LinkDebugVcl", which the IDE always lists (False when the project does not
-// set it).
-std::vector<TIDEProjectOption> IDEProjectOptions(const TProjectData& Project);
 
 }  // namespace idehost

@@ -17,7 +17,33 @@ String DefaultGroupFileName(const fs::path& projectFile) {
   return FileNameOf(projectFile.parent_path() / "ProjectGroup1.groupproj");
 }
 
+TTypeKind KindOf(const Variant& value) {
+  switch (value.VarType()) {
+    case TVarType::varBoolean:
+      return TTypeKind::tkEnumeration;
+    case TVarType::varInteger:
+      return TTypeKind::tkInteger;
+    case TVarType::varDouble:
+      return TTypeKind::tkFloat;
+    default:
+      return TTypeKind::tkUString;
+  }
+}
+
 }  // namespace
+
+std::vector<TIDEProjectOption> IDEProjectOptions(const TProjectData& Project) {
+  std::vector<TIDEProjectOption> options;
+  bool listsDebugDCUs = false;
+  for (const TProjectOption& option : Project.Options) {
+    const bool debugDCUs = SameText(option.Name, u"DCC_DebugDCUs");
+    listsDebugDCUs |= debugDCUs;
+    options.push_back(
+        {debugDCUs ? String(u"LinkDebugVcl") : option.Name, KindOf(option.Value), option.Value});
+  }
+  if (!listsDebugDCUs) options.push_back({u"LinkDebugVcl", TTypeKind::tkEnumeration, Variant(false)});
+  return options;
+}
 
 TOTAOptionNameArray TProjectOptions::GetOptionNames() {
   TOTAOptionNameArray names;

@@ -9,6 +9,17 @@
 
 namespace idehost {
 
+struct TIDEProjectOption {
+  String Name;
+  TTypeKind Kind;
+  Variant Value;
+};
+
+// The options as the IDE's project options report them: the debug-DCU switch DCC_DebugDCUs
+// under the name "LinkDebugVcl", which the IDE always lists (False when the project does not
+// set it).
+std::vector<TIDEProjectOption> IDEProjectOptions(const TProjectData& Project);
+
 class TProjectOptions : public TInterfaced<IOTAProjectOptions> {
  public:
   explicit TProjectOptions(std::vector<TIDEProjectOption> Options) : options_(std::move(Options)) {}

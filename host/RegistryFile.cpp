@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/TextScan.h"
 #include "platform/win32/WholeFiles.h"
 
 namespace idehost {
@@ -15,13 +16,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr size_t kHexLineWidth = 76;  // regedit's wrapping, continued with ",\"
-
-String Text(std::string_view utf8) {
-  return Utf8ToString(utf8);
-}
-String Decimal(long long number) {
-  return Text(std::to_string(number));
-}
 
 // ---------------------------------------------------------------------------
 // Writing
@@ -107,8 +101,8 @@ void AppendKey(const TRegistryKey& key, const std::string& path, std::string& ou
 }
 
 [[noreturn]] void RaiseWriteError(const fs::path& file, const std::string& step, const std::string& reason) {
-  throw ERegistryFileError(u"Cannot write " + Text(file.string()) + u": " + Text(step) + u": " +
-                           Text(reason));
+  throw ERegistryFileError(u"Cannot write " + Utf8ToString(file.string()) + u": " + Utf8ToString(step) +
+                           u": " + Utf8ToString(reason));
 }
 
 // ---------------------------------------------------------------------------
@@ -123,27 +117,10 @@ struct TParseFault {
   throw TParseFault{line, std::move(what)};
 }
 
-std::string_view TrimLeft(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  return first == std::string_view::npos ? std::string_view() : text.substr(first);
-}
-
-std::string_view Trim(std::string_view text) {
-  text = TrimLeft(text);
-  return text.substr(0, text.find_last_not_of(" \t") + 1);
-}
-
 bool ConsumePrefix(std::string_view& text, std::string_view prefix) {
   if (!text.starts_with(prefix)) return false;
   text.remove_prefix(prefix.size());
   return true;
-}
-
-int LineOfOffset(std::string_view text, size_t offset) {
-  int line = 1;
-  for (size_t i = 0; i < offset; ++i)
-    if (text[i] == '\n') ++line;
-  return line;
 }
 
 // The offset of the first byte that is not part of well-formed UTF-8, or npos.
@@ -224,16 +201,17 @@ std::string ReadQuoted(std::string_view& rest, int line) {
 
 // One line's share of hex data; a continued line ends with a comma before the backslash.
 void AppendHexBytes(std::string_view segment, bool continued, int line, std::vector<BYTE>& data) {
-  segment = Trim(segment);
+  segment = Trim(segment, kSpaceAndTab);
   if (segment.empty()) return;  // "hex:" with no bytes
   std::vector<std::string_view> tokens = Split(segment, ',');
   if (continued) {
-    if (!Trim(tokens.back()).empty()) Fault(line, "a continued line of hex bytes must end with \",\\\"");
+    if (!Trim(tokens.back(), kSpaceAndTab).empty())
+      Fault(line, "a continued line of hex bytes must end with \",\\\"");
     tokens.pop_back();
   }
   for (std::string_view token : tokens) {
-    const auto byte = ParseHex(Trim(token), 2);
-    if (!byte) Fault(line, "\"" + std::string(Trim(token)) + "\" is not a hex byte");
+    const auto byte = ParseHex(Trim(token, kSpaceAndTab), 2);
+    if (!byte) Fault(line, "\"" + std::string(Trim(token, kSpaceAndTab)) + "\" is not a hex byte");
     data.push_back(static_cast<BYTE>(*byte));
   }
 }
@@ -251,7 +229,7 @@ class TRegistryParser {
     if (lines_.empty() || lines_[0] != kHeader) Fault(1, "expected \"" + std::string(kHeader) + "\"");
     TRegistryKey* key = nullptr;
     for (index_ = 1; index_ < lines_.size(); ++index_) {
-      const std::string_view line = Trim(CurrentLine());
+      const std::string_view line = Trim(CurrentLine(), kSpaceAndTab);
       if (line.empty() || line[0] == ';') continue;
       if (line[0] == '[')
         key = &OpenKey(line);
@@ -275,13 +253,13 @@ class TRegistryParser {
     std::string_view path = line.substr(1, line.size() - 2);
     if (path.starts_with('-')) Fault(LineNumber(), "deleting a key is not supported");
     const std::vector<std::string_view> names = Split(path, '\\');
-    if (!SameText(Text(names[0]), hive_.Root().Name()))
+    if (!SameText(Utf8ToString(names[0]), hive_.Root().Name()))
       Fault(LineNumber(), "the key does not lie under " + StringToUtf8(hive_.Root().Name()));
     TRegistryKey* key = &hive_.Root();
     for (size_t i = 1; i < names.size(); ++i) {
       if (names[i].empty()) Fault(LineNumber(), "a key path with an empty name");
       if (names[i].find('\r') != std::string_view::npos) Fault(LineNumber(), UnstorableName("key"));
-      key = &key->CreateSubKey(Text(names[i]));
+      key = &key->CreateSubKey(Utf8ToString(names[i]));
     }
     return *key;
   }
@@ -292,17 +270,17 @@ class TRegistryParser {
     if (rest[0] == '@')
       rest.remove_prefix(1);
     else
-      value.Name = Text(ReadQuoted(rest, LineNumber()));
+      value.Name = Utf8ToString(ReadQuoted(rest, LineNumber()));
     if (HasLineBreak(value.Name)) Fault(LineNumber(), UnstorableName("value"));
-    rest = TrimLeft(rest);
+    rest = TrimLeft(rest, kSpaceAndTab);
     if (!ConsumePrefix(rest, "=")) Fault(LineNumber(), "expected \"=\" after the value's name");
-    rest = TrimLeft(rest);
+    rest = TrimLeft(rest, kSpaceAndTab);
     if (rest.starts_with('"')) {
       value.Type = REG_SZ;
-      value.Data = StringValueData(Text(ReadQuoted(rest, LineNumber())));
-      if (!Trim(rest).empty()) Fault(LineNumber(), "text after the closing quote");
+      value.Data = StringValueData(Utf8ToString(ReadQuoted(rest, LineNumber())));
+      if (!Trim(rest, kSpaceAndTab).empty()) Fault(LineNumber(), "text after the closing quote");
     } else if (ConsumePrefix(rest, "dword:")) {
-      const auto number = ParseHex(Trim(rest), 8);
+      const auto number = ParseHex(Trim(rest, kSpaceAndTab), 8);
       if (!number) Fault(LineNumber(), "a dword needs one to eight hex digits");
       value.Type = REG_DWORD;
       for (int shift = 0; shift < 32; shift += 8) value.Data.push_back(static_cast<BYTE>(*number >> shift));
@@ -334,7 +312,7 @@ class TRegistryParser {
   std::vector<BYTE> ReadHexBytes(std::string_view segment) {
     std::vector<BYTE> data;
     while (true) {
-      segment = Trim(segment);
+      segment = Trim(segment, kSpaceAndTab);
       const bool continued = segment.ends_with('\\');
       if (continued) segment.remove_suffix(1);
       AppendHexBytes(segment, continued, LineNumber(), data);
@@ -359,7 +337,7 @@ void ParseInto(std::string_view text, TRegistryHive& hive) {
   if (wholeLines == 0) Fault(1, "the file ends inside its first line (truncated?)");
   TRegistryParser(text.substr(0, wholeLines), hive).Run();
   if (wholeLines < text.size())
-    Fault(LineOfOffset(text, text.size()), "the file ends inside a line (truncated?)");
+    Fault(TLineMap(text).LineOf(text.size()), "the file ends inside a line (truncated?)");
 }
 
 }  // namespace
@@ -370,16 +348,16 @@ TRegistryReadResult ParseRegistryText(std::string_view Text, const String& FileN
     return {};
   } catch (const TParseFault& fault) {
     return {TRegistryFileStatus::rfsDamaged,
-            FileName + u":" + Decimal(fault.Line) + u": " + Utf8ToString(fault.What)};
+            FileName + u":" + IntToStr(fault.Line) + u": " + Utf8ToString(fault.What)};
   }
 }
 
 TRegistryReadResult ReadRegistryFile(const fs::path& File, TRegistryHive& Hive) {
-  const String fileName = Text(File.string());
+  const String fileName = Utf8ToString(File.string());
   const TFileRead file = ReadWholeFile(File);
   if (file.Status == TFileReadStatus::frsMissing) return {TRegistryFileStatus::rfsMissing, {}};
   if (file.Status == TFileReadStatus::frsFailed)
-    return {TRegistryFileStatus::rfsDamaged, fileName + u": cannot be read: " + Text(file.Reason)};
+    return {TRegistryFileStatus::rfsDamaged, fileName + u": cannot be read: " + Utf8ToString(file.Reason)};
   return ParseRegistryText(file.Text, fileName, Hive);
 }
 

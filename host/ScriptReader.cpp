@@ -2,18 +2,13 @@
 
 #include <sstream>
 
+#include "host/TextScan.h"
+
 namespace idehost {
 
 namespace {
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string Trim(const std::string& text) {
-  size_t first = 0, last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
 }
 }  // namespace
 
@@ -36,7 +31,7 @@ TScriptLine ParseScriptLine(const std::string& raw, int number) {
       break;
     }
   }
-  line.Text = Trim(text);
+  line.Text = Trim(text, kWhiteSpace);
   const size_t blank = line.Text.find_first_of(" \t");
   line.Command = line.Text.substr(0, blank);
   // One blank separates the command; further blanks belong to the arguments (typed text).

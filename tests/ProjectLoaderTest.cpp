@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "host/ProjectLoader.h"
+#include "host/Projects.h"
 #include "tests/PlatformSupport.h"
 
 namespace {

@@ -1,0 +1,49 @@
+// MSBuild's evaluation as far as project files need it: properties, their $(Name) references,
+// and conditions. Names and values compare without regard to ASCII letter case, as in MSBuild.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace idehost {
+
+struct TProperty {
+  std::string Name;
+  std::string Value;
+  int Line;  // where the value was last set; 0 for a global property
+};
+
+class TPropertySet {
+ public:
+  // A global property is the build's choice: the project's own assignments cannot change it.
+  void SetGlobal(const std::string& Name, std::string Value);
+  void Set(const std::string& Name, std::string Value, int Line);
+  const TProperty* Find(std::string_view Name) const;  // a property the project set, or null
+  std::string Get(std::string_view Name) const;        // empty for an unknown name
+
+  // In the order the project first set them.
+  const std::vector<TProperty>& All() const { return properties_; }
+
+ private:
+  std::vector<TProperty> properties_;
+  std::map<std::string, size_t> index_;
+  std::map<std::string, std::string> globals_;
+};
+
+// What makes a condition or a value unreadable.
+struct TEvaluationError {
+  std::string What;
+};
+
+// $(Name) becomes the property's value, an unknown name nothing, as MSBuild expands it. In a
+// value the forms this does not know ($([...]), @(...)) stay as written; in a condition they
+// are a TEvaluationError, as is a result beyond any project's size.
+std::string ExpandProperties(std::string_view Text, const TPropertySet& Properties, bool InCondition);
+
+// A condition of the forms project files use: 'a'=='b', 'a'!='b', and, or, parentheses.
+// TEvaluationError when it is of another form or nested beyond any project's depth.
+bool EvaluateCondition(std::string_view Condition, const TPropertySet& Properties);
+
+}  // namespace idehost

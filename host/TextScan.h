@@ -1,0 +1,36 @@
+// Small helpers for reading 8-bit text: trimming, ASCII letter case, and the line numbers of
+// byte offsets.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace idehost {
+
+// Blank sets for Trim: the blanks within a line, and those with the line breaks.
+inline constexpr std::string_view kSpaceAndTab = " \t";
+inline constexpr std::string_view kWhiteSpace = " \t\r\n";
+
+// Text without the characters of Blanks at its start (TrimLeft) or at either end (Trim).
+std::string_view TrimLeft(std::string_view Text, std::string_view Blanks);
+std::string_view Trim(std::string_view Text, std::string_view Blanks);
+
+std::string LowerAscii(std::string_view Text);
+// Equal but for the letter case of ASCII letters.
+bool SameAscii(std::string_view A, std::string_view B);
+bool IsAsciiAlnum(char C);
+
+// A text's byte offsets as 1-based line numbers, for messages.
+class TLineMap {
+ public:
+  explicit TLineMap(std::string_view Text);
+  // 0 for a negative offset, which stands for none.
+  int LineOf(ptrdiff_t Offset) const;
+
+ private:
+  std::vector<size_t> starts_{0};
+};
+
+}  // namespace idehost
