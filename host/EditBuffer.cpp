@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/rtl/CodePages.h"
+#include "platform/win32/WholeFiles.h"
 
 namespace idehost {
 
@@ -48,21 +47,10 @@ ComPtr<IOTAEditView> TEditBuffer::GetEditView(int32_t Index) {
   return View(Index);
 }
 
-void TEditBuffer::LoadFromFile(const String& FileName) {
-  const std::filesystem::path path(StringToUtf8(FileName));
-  const auto fail = [&] { return EFOpenError(u"Cannot open file \"" + FileName + u"\""); };
-  std::error_code error;
-  // A folder opens as a stream on Linux; only its reads fail.
-  if (std::filesystem::is_directory(path, error)) throw fail();
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw fail();
-  // Read as characters, so an empty file reads as an empty text.
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) throw fail();
-  fileName_ = FileName;
-  text_ = std::move(text);
-  TextChanged();
-  modified_ = false;
+ComPtr<TEditBuffer> TEditBuffer::FromFile(const String& FileName) {
+  TFileRead file = ReadWholeFile(std::filesystem::path(StringToUtf8(FileName)));
+  if (file.Status != TFileReadStatus::frsRead) throw EFOpenError(u"Cannot open file \"" + FileName + u"\"");
+  return ComPtr<TEditBuffer>(new TEditBuffer(FileName, std::move(file.Text)));
 }
 
 int32_t TEditBuffer::AddView() {

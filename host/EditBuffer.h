@@ -43,6 +43,8 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
  public:
   // A buffer with one view, the top one.
   explicit TEditBuffer(String FileName, std::string Text = {});
+  // A buffer of the file's bytes; EFOpenError when it cannot be read.
+  static ComPtr<TEditBuffer> FromFile(const String& FileName);
   ~TEditBuffer() override;
 
   // IOTAEditor, IOTASourceEditor
@@ -60,8 +62,6 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
     text_ = std::move(Text);
     TextChanged();
   }
-  // Replaces the text with the file's bytes and takes its name; EFOpenError when it cannot be read.
-  void LoadFromFile(const String& FileName);
   // True once text was typed and not saved.
   bool Modified() const { return modified_; }
 

@@ -48,9 +48,7 @@ TEditorHost::~TEditorHost() {
 
 ComPtr<TEditBuffer> TEditorHost::Open(const String& FileName) {
   if (TOpenFile* file = FindOpenFile(FileName)) return BringToFront(*file);
-  ComPtr<TEditBuffer> buffer(new TEditBuffer(FileName));
-  buffer->LoadFromFile(FileName);
-  return AddOpenFile(std::move(buffer));
+  return AddOpenFile(TEditBuffer::FromFile(FileName));
 }
 
 ComPtr<TEditBuffer> TEditorHost::OpenText(const String& FileName, std::string Text) {
@@ -68,9 +66,7 @@ ComPtr<TEditBuffer> TEditorHost::FindBuffer(const String& FileName) const {
 
 ComPtr<TEditBuffer> TEditorHost::LoadBuffer(const String& FileName) {
   if (const TOpenFile* file = FindOpenFile(FileName)) return file->Buffer;
-  ComPtr<TEditBuffer> buffer(new TEditBuffer(FileName));
-  buffer->LoadFromFile(FileName);
-  return buffer;
+  return TEditBuffer::FromFile(FileName);
 }
 
 void TEditorHost::ShowInModule(const ComPtr<TEditBuffer>& Buffer, ComPtr<IOTAModule> Module, int32_t Index) {

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <optional>
 #include <pugixml.hpp>
-#include <sstream>
 
 #include "host/MSBuildEvaluation.h"
 #include "host/PascalSource.h"
 #include "host/TextScan.h"
+#include "platform/win32/WholeFiles.h"
 
 namespace idehost {
 namespace {
@@ -22,15 +21,16 @@ namespace fs = std::filesystem;
   throw EProjectLoadError(where + u": " + Utf8ToString(what));
 }
 
+// Only a regular file is read: a device or a pipe named as a project could be read without end.
 std::string ReadProjectFile(const fs::path& file) {
   std::error_code error;
-  if (!fs::exists(file, error)) RaiseLoadError(file, 0, "the file does not exist");
-  if (!fs::is_regular_file(file, error)) RaiseLoadError(file, 0, "not a file");
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  if (in) bytes << in.rdbuf();
-  if (!in || in.bad()) RaiseLoadError(file, 0, "the file cannot be read");
-  return bytes.str();
+  const fs::file_status status = fs::status(file, error);
+  if (fs::exists(status) && !fs::is_regular_file(status)) RaiseLoadError(file, 0, "not a file");
+  TFileRead read = ReadWholeFile(file);
+  if (read.Status == TFileReadStatus::frsMissing) RaiseLoadError(file, 0, "the file does not exist");
+  if (read.Status == TFileReadStatus::frsFailed)
+    RaiseLoadError(file, 0, "the file cannot be read: " + read.Reason);
+  return std::move(read.Text);
 }
 
 std::optional<fs::path> FindIgnoringCase(const fs::path& folder, const fs::path& name) {

@@ -252,6 +252,8 @@ TEST_F(ProjectLoaderFiles, BrokenProjectsAreClearErrors) {
     EXPECT_TRUE(error.starts_with(file.string() + c.Expected)) << error;
   }
   EXPECT_TRUE(LoadError(folder_ / "Absent.dproj").ends_with("Absent.dproj: the file does not exist"));
+  fs::create_directory(folder_ / "Folder.dpr");
+  EXPECT_TRUE(LoadError(folder_ / "Folder.dpr").ends_with("Folder.dpr: not a file"));
   EXPECT_TRUE(LoadError(Write("Notes.txt", "x")).ends_with("not a Delphi project (.dproj, .dpr or .dpk)"));
 }
 
