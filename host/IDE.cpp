@@ -65,7 +65,7 @@ void TIDEHost::SaveRegistry() {
     WriteRegistryFile(hive_, registryFile_);
   } catch (const Exception& error) {
     failed_ = true;
-    ShowError(nullptr, error);
+    ReportError(error);
   }
 }
 
@@ -88,8 +88,13 @@ std::string TIDEHost::DisplayName(const String& FileName) const {
   return file.string();
 }
 
+void TIDEHost::ReportError(const Exception& Error, const std::function<std::string(std::string)>& Shown) {
+  const std::string message = StringToUtf8(Error.Message());
+  out_ << "error " << StringToUtf8(Error.ClassName()) << ": " << (Shown ? Shown(message) : message) << '\n';
+}
+
 void TIDEHost::ShowError(TObject*, const Exception& Error) {
-  out_ << "error " << StringToUtf8(Error.ClassName()) << ": " << StringToUtf8(Error.Message()) << '\n';
+  ReportError(Error);
 }
 
 void TIDEHost::ReportModal(const TModalEvent& Event) {

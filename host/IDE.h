@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -57,6 +58,9 @@ class TIDEHost : public TObject {
 
   // A file name as the transcript shows it: relative to the working folder when below it.
   std::string DisplayName(const String& FileName) const;
+  // Shows an error in the transcript as "error CLASS: MESSAGE", with the message (UTF-8)
+  // passed through Shown first when it is given.
+  void ReportError(const Exception& Error, const std::function<std::string(std::string)>& Shown = {});
 
  private:
   void LoadRegistry();

@@ -57,8 +57,7 @@ class TProjectCommands : public THostFeature {
       project_ = std::make_unique<TOpenProject>(ide_.Editor(), data);
     } catch (const Exception& error) {
       ide_.SetFailed();
-      ide_.Out() << "error " << StringToUtf8(error.ClassName()) << ": "
-                 << BelowWorkingFolder(StringToUtf8(error.Message())) << '\n';
+      ide_.ReportError(error, BelowWorkingFolder);
       return;
     }
     const TProjectData& data = project_->Data();
