@@ -60,11 +60,23 @@ Variant TProjectOptions::Values(const String& Name) {
 }
 
 TOpenProject::TOpenProject(TEditorHost& Editor, const TProjectData& Data)
-    : editor_(Editor), data_(Data), mainSource_(Editor.LoadBuffer(FileNameOf(Data.MainSource))) {
-  project_ = ComPtr<TProject>(new TProject(
-      FileNameOf(data_.ProjectFile), ComPtr<TProjectOptions>(new TProjectOptions(IDEProjectOptions(data_)))));
+    : editor_(Editor),
+      data_(Data),
+      mainSource_(Editor.LoadBuffer(FileNameOf(Data.MainSource))),
+      project_(new TProject(FileNameOf(data_.ProjectFile),
+                            ComPtr<TProjectOptions>(new TProjectOptions(IDEProjectOptions(data_))))),
+      group_(new TProjectGroup(DefaultGroupFileName(data_.ProjectFile), project_)) {
   project_->AddFileEditor(mainSource_);
-  group_ = ComPtr<TProjectGroup>(new TProjectGroup(DefaultGroupFileName(data_.ProjectFile), project_));
+  // No destructor runs for a constructor that throws: what opened so far closes here.
+  try {
+    OpenModules();
+  } catch (...) {
+    CloseModules();
+    throw;
+  }
+}
+
+void TOpenProject::OpenModules() {
   editor_.Modules().InsertModule(0, group_);
   editor_.ShowInModule(mainSource_, project_, 1);
   int32_t index = 2;
@@ -96,6 +108,10 @@ bool TOpenProject::OpenUnit(const TProjectUnit& Unit, int32_t Index) {
 }
 
 TOpenProject::~TOpenProject() {
+  CloseModules();
+}
+
+void TOpenProject::CloseModules() {
   for (const TUnitModule& unit : units_)
     if (!editor_.OpenedByUser(unit.FileName)) editor_.CloseModule(unit.Module);
   editor_.CloseModule(project_);

@@ -72,7 +72,7 @@ class TOpenProject {
   // Puts the group first in the module list, then the project, whose source editor is the main
   // source's buffer (the one an Open of that file shows), then a module for each unit not open
   // yet. A unit that cannot be read is left out and listed in MissingUnits. EFOpenError when
-  // the main source cannot be read, before anything opens.
+  // the main source cannot be read, before anything opens; any other error closes what opened.
   TOpenProject(TEditorHost& Editor, const TProjectData& Data);
   // Takes the project's modules out of the list; files the user opened stay open.
   ~TOpenProject();
@@ -92,8 +92,10 @@ class TOpenProject {
     String FileName;
     ComPtr<IOTAModule> Module;
   };
+  void OpenModules();
   // Gives true when it added a module, before Index.
   bool OpenUnit(const TProjectUnit& Unit, int32_t Index);
+  void CloseModules();
 
   TEditorHost& editor_;
   TProjectData data_;

@@ -501,4 +501,22 @@ TEST_F(ProjectChecks, AProjectWhoseMainSourceCannotBeReadOpensNothing) {
   EXPECT_EQ(ide->Modules().GetModuleCount(), 0);
 }
 
+TEST_F(ProjectChecks, AProjectWhoseUnitFailsToOpenLeavesOnlyTheUsersFiles) {
+  const String userFile = FileNameOf(Write("Notes.pas", "unit Notes;"));
+  ide->Open(userFile);
+  TProjectData data = ProjectData(WithoutLogging);
+  // A unit with no path fails with the file system's error, which is no read error.
+  data.Units = {{u"Main.pas", Write("Main.pas", "unit Main;"), u"frmMain"},
+                {u"Notes.pas", folder / "Notes.pas", u""},
+                {u"", fs::path(), u""}};
+  EXPECT_THROW(std::make_unique<TOpenProject>(*ide, data), std::exception);
+
+  idehost::TModuleServices& modules = ide->Modules();
+  ASSERT_EQ(modules.GetModuleCount(), 1);
+  EXPECT_EQ(modules.GetModule(0)->GetFileName(), userFile);
+  EXPECT_EQ(modules.CurrentModule(), modules.GetModule(0));
+  EXPECT_FALSE(ide->FindBuffer(FileNameOf(folder / "Main.pas")));
+  EXPECT_FALSE(ide->FindBuffer(FileNameOf(data.MainSource)));
+}
+
 }  // namespace
