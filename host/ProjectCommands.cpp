@@ -7,6 +7,7 @@
 #include "host/IDE.h"
 #include "host/Projects.h"
 #include "host/ScriptRunner.h"
+#include "platform/vcl/Forms.h"
 
 namespace idehost {
 
@@ -28,8 +29,11 @@ class TProjectCommands : public THostFeature {
   explicit TProjectCommands(TIDEHost& IDE) : ide_(IDE) {}
 
   void Starting() override {
-    if (!ide_.Settings().ProjectFile.empty())
-      OpenProject(ide_.Settings().ProjectFile, ide_.Settings().Config);
+    if (ide_.Settings().ProjectFile.empty()) return;
+    // What is no project error (the system's own) is shown as the IDE shows any error.
+    if (!Application->HandleErrorsOf(
+            nullptr, [&] { OpenProject(ide_.Settings().ProjectFile, ide_.Settings().Config); }))
+      ide_.SetFailed();
   }
 
   void DefineCommands(TScriptRunner& Runner) override {
