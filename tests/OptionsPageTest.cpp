@@ -184,6 +184,35 @@ class OptionsHandler : public ::testing::Test {
   ComPtr<ITRPNPluginOptions> options;
 };
 
+// Plug-in options that record the page's calls on them.
+class TRecordingOptions : public TInterfaced<ITRPNPluginOptions> {
+ public:
+  String GetCodeSiteTemplate() override {
+    calls.push_back("GetCodeSiteTemplate");
+    return u"Log(%s)";
+  }
+  void SetCodeSiteTemplate(const String&) override { calls.push_back("SetCodeSiteTemplate"); }
+  TTRPNChecks GetChecksOptions() override {
+    calls.push_back("GetChecksOptions");
+    return TTRPNChecks::FromByte(3);
+  }
+  void SetChecksOptions(TTRPNChecks) override { calls.push_back("SetChecksOptions"); }
+  void LoadSettings() override { calls.push_back("LoadSettings"); }
+  void SaveSettings() override { calls.push_back("SaveSettings"); }
+  std::vector<std::string> calls;
+};
+
+TEST_F(OptionsHandler, ThePageReadsAndStoresTheOptionsInItsOrder) {
+  ComPtr<TRecordingOptions> recording(new TRecordingOptions);
+  options = recording;
+  const auto dialog = Open(Register());
+  EXPECT_EQ(recording->calls, (std::vector<std::string>{"GetChecksOptions", "GetCodeSiteTemplate"}));
+  recording->calls.clear();
+  dialog->DialogClosed(true);
+  EXPECT_EQ(recording->calls,
+            (std::vector<std::string>{"SetCodeSiteTemplate", "SetChecksOptions", "SaveSettings"}));
+}
+
 TEST_F(OptionsHandler, RegistersThePageAndGivesTheFixedAnswers) {
   const ComPtr<INTAAddInOptions> page = Register();
   ASSERT_TRUE(page);

@@ -57,6 +57,81 @@ class WizardShell : public ::testing::Test {
   ComPtr<IOTAWizard> wizard;
 };
 
+// The IDE's side of the wizard's start-up and shut-down, written into one log as it happens;
+// the registry tells whether the settings were loaded or saved by then.
+class TLifecycleLog {
+ public:
+  static bool KeyExists(const char16_t* Path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, WideText(Path), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+  }
+  void Add(std::string Event) { events.push_back(std::move(Event)); }
+  std::vector<std::string> events;
+};
+
+class TLoggingSplash : public TInterfaced<IOTASplashScreenServices> {
+ public:
+  explicit TLoggingSplash(TLifecycleLog& Log) : log_(Log) {}
+  void AddPluginBitmap(const String&, HBITMAP Bitmap, bool, const String&, const String&) override {
+    DeleteObject(Bitmap);
+    log_.Add("splash");
+  }
+
+ private:
+  TLifecycleLog& log_;
+};
+
+class TLoggingAboutBox : public TInterfaced<IOTAAboutBoxServices> {
+ public:
+  explicit TLoggingAboutBox(TLifecycleLog& Log) : log_(Log) {}
+  int32_t AddPluginInfo(const String&, const String&, HBITMAP Image, bool, const String&, const String&,
+                        int32_t) override {
+    DeleteObject(Image);
+    log_.Add("about");
+    return 0;
+  }
+  void RemovePluginInfo(int32_t) override { log_.Add("remove about"); }
+
+ private:
+  TLifecycleLog& log_;
+};
+
+class TLoggingOptionsPages : public TInterfaced<INTAEnvironmentOptionsServices> {
+ public:
+  explicit TLoggingOptionsPages(TLifecycleLog& Log) : log_(Log) {}
+  // Holds the page while it is registered, as the IDE does.
+  void RegisterAddInOptions(const ComPtr<INTAAddInOptions>& Page) override {
+    page_ = Page;
+    log_.Add(TLifecycleLog::KeyExists(u"Software\\Corvane\\Tracepin") ? "page, settings loaded" : "page");
+  }
+  void UnregisterAddInOptions(const ComPtr<INTAAddInOptions>&) override {
+    page_.reset();
+    log_.Add(TLifecycleLog::KeyExists(u"Software\\Corvane\\Tracepin\\Setup") ? "remove page, settings saved"
+                                                                             : "remove page");
+  }
+
+ private:
+  TLifecycleLog& log_;
+  ComPtr<INTAAddInOptions> page_;
+};
+
+TEST_F(WizardShell, StartUpAndShutDownCallTheIDEInTheirOrder) {
+  TLifecycleLog lifecycle;
+  const ComPtr<IOTASplashScreenServices> savedSplash = SplashScreenServices;
+  SplashScreenServices = ComPtr<IOTASplashScreenServices>(new TLoggingSplash(lifecycle));
+  ide.Services().Offer<IOTAAboutBoxServices>(ComPtr<IOTAAboutBoxServices>(new TLoggingAboutBox(lifecycle)));
+  ide.Services().Offer<INTAEnvironmentOptionsServices>(
+      ComPtr<INTAEnvironmentOptionsServices>(new TLoggingOptionsPages(lifecycle)));
+  StartWizard();
+  EXPECT_EQ(lifecycle.events, (std::vector<std::string>{"splash", "about", "page, settings loaded"}));
+  lifecycle.events.clear();
+  wizard.reset();
+  EXPECT_EQ(lifecycle.events, (std::vector<std::string>{"remove page, settings saved", "remove about"}));
+  SplashScreenServices = savedSplash;
+}
+
 TEST_F(WizardShell, ItemArrivesAtTheFirstTickAfterTheEditorWindowOpens) {
   StartWizard();
   Application->AdvanceTime(3000);  // start-up without an editor window: nothing happens
