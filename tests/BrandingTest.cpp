@@ -121,6 +121,10 @@ TEST_F(Branding, TitleLetterForEachRelease) {
 
 TEST_F(Branding, LicenceAndSKUShowTheWholeVersion) {
   EXPECT_EQ(LicenceStatusText(1, 1, 0, 113), u"Version 1.1.0.113");
+  // Without a version resource every number is 0.
+  EXPECT_EQ(PluginTitle(0, 0, 0, u"IDE Host"), u"Tracepin 0.0  for IDE Host");
+  EXPECT_EQ(LicenceStatusText(0, 0, 0, 0), u"Version 0.0.0.0");
+  EXPECT_EQ(SKUText(0, 0, 0, 0), u"SKU Build 0.0.0.0");
   EXPECT_EQ(LicenceStatusText(65535, 2, 65535, 65535), u"Version 65535.2.65535.65535");
   EXPECT_EQ(SKUText(1, 1, 65535, 65535), u"SKU Build 1.1.65535.65535");
 }
