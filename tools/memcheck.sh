@@ -26,13 +26,15 @@ run_scenario() {
   local name=$1; shift
   local registry=$work/$name.reg failed=0
   for script in "$@"; do
-    local log=$work/$(basename "$script").valgrind expected status=0
+    local log=$work/$(basename "$script").valgrind expected status=0 args=()
     expected=$(header exit "$script"); expected=${expected:-0}
-    # shellcheck disable=SC2046 # the #args line is split into words, as the scenario runner does
+    # The #args line split into words with their quotes, as the scenario runner does, and
+    # never run as shell code.
+    mapfile -d '' args < <(header args "$script" | xargs -r printf '%s\0')
     valgrind --quiet --error-exitcode=$valgrind_status --leak-check=full --errors-for-leak-kinds=definite \
       --suppressions=tools/memcheck.supp \
       --show-leak-kinds=definite --log-file="$log" \
-      "$idehost" --expert "$plugin" --registry "$registry" $(header args "$script") "$script" \
+      "$idehost" --expert "$plugin" --registry "$registry" "${args[@]}" "$script" \
       >"$work/out" 2>&1 || status=$?
     if [ "$status" -eq "$valgrind_status" ] || [ -s "$log" ]; then
       echo "memcheck $script: FAILED"; cat "$log"; failed=1
