@@ -94,7 +94,7 @@ std::vector<TClauseUnit> ClauseUnits(std::string_view Source, std::string_view K
       token = scanner.Next(true);
       if (token.Kind == TKind::BraceComment) {
         // A data module's comment reads {Name: TDataModule}.
-        unit.Form = Trim(std::string_view(token.Text).substr(0, token.Text.find(':')), kWhiteSpace);
+        unit.Form = Trim(std::string_view(token.Text).substr(0, token.Text.find(':')), WhiteSpace);
         token = scanner.Next();
       }
       units.push_back(std::move(unit));

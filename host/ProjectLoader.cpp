@@ -120,8 +120,8 @@ class TDprojReader {
     std::vector<TBuildConfiguration> configurations;
     ForEachItem("BuildConfiguration", properties, [&](pugi::xml_node item) {
       configurations.push_back(
-          {item.attribute("Include").value(), std::string(Trim(item.child("Key").text().get(), kWhiteSpace)),
-           std::string(Trim(item.child("CfgParent").text().get(), kWhiteSpace)), LineOf(item)});
+          {item.attribute("Include").value(), std::string(Trim(item.child("Key").text().get(), WhiteSpace)),
+           std::string(Trim(item.child("CfgParent").text().get(), WhiteSpace)), LineOf(item)});
     });
     return configurations;
   }
@@ -131,7 +131,7 @@ class TDprojReader {
     ForEachItem("DCCReference", properties, [&](pugi::xml_node item) {
       const std::string include = ExpandProperties(item.attribute("Include").value(), properties, false);
       units.push_back({Utf8ToString(include), ResolveProjectPath(file_.parent_path(), include),
-                       Utf8ToString(Trim(item.child("Form").text().get(), kWhiteSpace))});
+                       Utf8ToString(Trim(item.child("Form").text().get(), WhiteSpace))});
     });
     return units;
   }
@@ -139,7 +139,7 @@ class TDprojReader {
  private:
   std::string ExpandValue(pugi::xml_node property, const TPropertySet& properties) const {
     try {
-      return ExpandProperties(Trim(property.text().get(), kWhiteSpace), properties, false);
+      return ExpandProperties(Trim(property.text().get(), WhiteSpace), properties, false);
     } catch (const TEvaluationError& error) {
       RaiseLoadError(file_, LineOf(property),
                      "cannot evaluate the value of <" + std::string(property.name()) + ">: " + error.What);
@@ -247,7 +247,7 @@ TProjectData LoadDproj(const fs::path& file, const String& requestedConfig) {
 
   const TPropertySet properties = reader.Evaluate(ConfigurationGlobals(reader, configurations, config));
   const TProperty* mainSource = properties.Find("MainSource");
-  if (!mainSource || Trim(mainSource->Value, kWhiteSpace).empty())
+  if (!mainSource || Trim(mainSource->Value, WhiteSpace).empty())
     RaiseLoadError(file, mainSource ? mainSource->Line : 0, "the project names no main source");
   project.MainSource = ResolveProjectPath(file.parent_path(), mainSource->Value);
   std::error_code error;  // a name the file system cannot hold is as missing as any

@@ -201,17 +201,17 @@ std::string ReadQuoted(std::string_view& rest, int line) {
 
 // One line's share of hex data; a continued line ends with a comma before the backslash.
 void AppendHexBytes(std::string_view segment, bool continued, int line, std::vector<BYTE>& data) {
-  segment = Trim(segment, kSpaceAndTab);
+  segment = Trim(segment, SpaceAndTab);
   if (segment.empty()) return;  // "hex:" with no bytes
   std::vector<std::string_view> tokens = Split(segment, ',');
   if (continued) {
-    if (!Trim(tokens.back(), kSpaceAndTab).empty())
+    if (!Trim(tokens.back(), SpaceAndTab).empty())
       Fault(line, "a continued line of hex bytes must end with \",\\\"");
     tokens.pop_back();
   }
   for (std::string_view token : tokens) {
-    const auto byte = ParseHex(Trim(token, kSpaceAndTab), 2);
-    if (!byte) Fault(line, "\"" + std::string(Trim(token, kSpaceAndTab)) + "\" is not a hex byte");
+    const auto byte = ParseHex(Trim(token, SpaceAndTab), 2);
+    if (!byte) Fault(line, "\"" + std::string(Trim(token, SpaceAndTab)) + "\" is not a hex byte");
     data.push_back(static_cast<BYTE>(*byte));
   }
 }
@@ -229,7 +229,7 @@ class TRegistryParser {
     if (lines_.empty() || lines_[0] != kHeader) Fault(1, "expected \"" + std::string(kHeader) + "\"");
     TRegistryKey* key = nullptr;
     for (index_ = 1; index_ < lines_.size(); ++index_) {
-      const std::string_view line = Trim(CurrentLine(), kSpaceAndTab);
+      const std::string_view line = Trim(CurrentLine(), SpaceAndTab);
       if (line.empty() || line[0] == ';') continue;
       if (line[0] == '[')
         key = &OpenKey(line);
@@ -272,15 +272,15 @@ class TRegistryParser {
     else
       value.Name = Utf8ToString(ReadQuoted(rest, LineNumber()));
     if (HasLineBreak(value.Name)) Fault(LineNumber(), UnstorableName("value"));
-    rest = TrimLeft(rest, kSpaceAndTab);
+    rest = TrimLeft(rest, SpaceAndTab);
     if (!ConsumePrefix(rest, "=")) Fault(LineNumber(), "expected \"=\" after the value's name");
-    rest = TrimLeft(rest, kSpaceAndTab);
+    rest = TrimLeft(rest, SpaceAndTab);
     if (rest.starts_with('"')) {
       value.Type = REG_SZ;
       value.Data = StringValueData(Utf8ToString(ReadQuoted(rest, LineNumber())));
-      if (!Trim(rest, kSpaceAndTab).empty()) Fault(LineNumber(), "text after the closing quote");
+      if (!Trim(rest, SpaceAndTab).empty()) Fault(LineNumber(), "text after the closing quote");
     } else if (ConsumePrefix(rest, "dword:")) {
-      const auto number = ParseHex(Trim(rest, kSpaceAndTab), 8);
+      const auto number = ParseHex(Trim(rest, SpaceAndTab), 8);
       if (!number) Fault(LineNumber(), "a dword needs one to eight hex digits");
       value.Type = REG_DWORD;
       for (int shift = 0; shift < 32; shift += 8) value.Data.push_back(static_cast<BYTE>(*number >> shift));
@@ -312,7 +312,7 @@ class TRegistryParser {
   std::vector<BYTE> ReadHexBytes(std::string_view segment) {
     std::vector<BYTE> data;
     while (true) {
-      segment = Trim(segment, kSpaceAndTab);
+      segment = Trim(segment, SpaceAndTab);
       const bool continued = segment.ends_with('\\');
       if (continued) segment.remove_suffix(1);
       AppendHexBytes(segment, continued, LineNumber(), data);

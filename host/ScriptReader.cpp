@@ -31,7 +31,7 @@ TScriptLine ParseScriptLine(const std::string& raw, int number) {
       break;
     }
   }
-  line.Text = Trim(text, kWhiteSpace);
+  line.Text = Trim(text, WhiteSpace);
   const size_t blank = line.Text.find_first_of(" \t");
   line.Command = line.Text.substr(0, blank);
   // One blank separates the command; further blanks belong to the arguments (typed text).

@@ -10,8 +10,8 @@
 namespace idehost {
 
 // Blank sets for Trim: the blanks within a line, and those with the line breaks.
-inline constexpr std::string_view kSpaceAndTab = " \t";
-inline constexpr std::string_view kWhiteSpace = " \t\r\n";
+inline constexpr std::string_view SpaceAndTab = " \t";
+inline constexpr std::string_view WhiteSpace = " \t\r\n";
 
 // Text without the characters of Blanks at its start (TrimLeft) or at either end (Trim).
 std::string_view TrimLeft(std::string_view Text, std::string_view Blanks);
