@@ -13,14 +13,17 @@ namespace {
 class TBrandingFeature : public THostFeature {
  public:
   explicit TBrandingFeature(TIDEHost& IDE)
-      : ide_(IDE), splash_(new TSplashScreenServices()), about_(IDE.Editor().AboutBox()) {
-    SplashScreenServices = splash_;
+      : ide_(IDE), splash_(IDE.Editor().SplashScreen()), about_(IDE.Editor().AboutBox()) {
+    SplashScreenServices = ComPtr<IOTASplashScreenServices>(&splash_);
   }
-  ~TBrandingFeature() override {
-    if (SplashScreenServices.get() == splash_.get()) SplashScreenServices.reset();
-  }
+  ~TBrandingFeature() override { CloseSplashScreen(); }
 
-  void Started() override { PrintSplash(); }
+  // The splash screen closes once the IDE has started: a plug-in entered later, as after a
+  // restart, finds no splash-screen services, as in the IDE.
+  void Started() override {
+    PrintSplash();
+    CloseSplashScreen();
+  }
 
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("splash", "splash", [this](const TScriptLine& line) {
@@ -45,8 +48,11 @@ class TBrandingFeature : public THostFeature {
   }
 
  private:
+  void CloseSplashScreen() {
+    if (SplashScreenServices.get() == &splash_) SplashScreenServices.reset();
+  }
   void PrintSplash() {
-    for (const TBrandingEntry& entry : splash_->Entries()) {
+    for (const TBrandingEntry& entry : splash_.Entries()) {
       ide_.Out() << "splash " << StringToUtf8(entry.Title) << " licence=" << StringToUtf8(entry.LicenseStatus)
                  << " sku=" << StringToUtf8(entry.SKUName) << " bitmap=" << BitmapSize(entry.Bitmap)
                  << (entry.IsUnRegistered ? " unregistered" : "") << '\n';
@@ -54,7 +60,7 @@ class TBrandingFeature : public THostFeature {
   }
 
   TIDEHost& ide_;
-  ComPtr<TSplashScreenServices> splash_;
+  TSplashScreenServices& splash_;
   TAboutBoxServices& about_;
 };
 

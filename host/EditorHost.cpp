@@ -23,7 +23,8 @@ TEditorHost::TEditorHost(THostServices Offered)
       editors_(new TEditorServices()),
       debugger_(new TDebuggerServices()),
       messages_(new TMessageServices()),
-      aboutBox_(new TAboutBoxServices()) {
+      aboutBox_(new TAboutBoxServices()),
+      splashScreen_(new TSplashScreenServices()) {
   if (Offered.Contains(THostService::hsModuleServices)) services_->Offer<IOTAModuleServices>(modules_);
   if (Offered.Contains(THostService::hsEditorServices)) services_->Offer<IOTAEditorServices>(editors_);
   if (Offered.Contains(THostService::hsDebuggerServices)) services_->Offer<IOTADebuggerServices>(debugger_);

@@ -52,6 +52,8 @@ class TEditorHost {
   TDebuggerServices& Debugger() const { return *debugger_; }
   TMessageServices& Messages() const { return *messages_; }
   TAboutBoxServices& AboutBox() const { return *aboutBox_; }
+  // Reached through the SplashScreenServices global while the IDE starts, not the services object.
+  TSplashScreenServices& SplashScreen() const { return *splashScreen_; }
 
   // Opens a file in a buffer of its own module, which becomes current and top; a file
   // already open is brought to the front as it is. EFOpenError when it cannot be read.
@@ -106,6 +108,7 @@ class TEditorHost {
   ComPtr<TDebuggerServices> debugger_;
   ComPtr<TMessageServices> messages_;
   ComPtr<TAboutBoxServices> aboutBox_;
+  ComPtr<TSplashScreenServices> splashScreen_;
   std::vector<TOpenFile> openFiles_;
   std::deque<bool> answers_;
   std::vector<TMessageDlgRequest> messageBoxes_;

@@ -98,8 +98,7 @@ size_t IDEOwnedBitmaps(TIDEHost& IDE) {
     for (const TBrandingEntry& entry : entries)
       if (entry.Bitmap && GetObjectW(entry.Bitmap, 0, nullptr) != 0) owned.insert(entry.Bitmap);
   };
-  if (const auto* splash = dynamic_cast<const TSplashScreenServices*>(SplashScreenServices.get()))
-    add(splash->Entries());
+  add(IDE.Editor().SplashScreen().Entries());
   add(IDE.Editor().AboutBox().Entries());
   return owned.size();
 }

@@ -18,13 +18,14 @@ trap 'rm -rf "$work"' EXIT
 
 # Each phase: its name, its count, the lines of one iteration, and the bytes an iteration
 # may add. The IDE's breakpoints and messages and the host's records are let go of after each
-# iteration, so what stays is what the plug-in kept. A restart leaves the IDE a splash entry
-# with its 24 x 24 bitmap and one more menu image (about 4 KB), which its allowance covers;
-# anything of the plug-in's own that a restart keeps is named as a leftover.
+# iteration, so what stays is what the plug-in kept. A restart leaves the IDE one more menu
+# image, a 16 x 16 picture in the popup's image list (about 1.1 KB), which its allowance covers;
+# the splash screen has closed by then, so it takes no entry, and anything of the plug-in's own
+# that a restart keeps is named as a leftover.
 phases=(
   "clicks|10000|click Trace&pin|8"
   "options|1000|options;ok;options;cancel|8"
-  "restarts|100|restart-plugins;wait 1000|4608"
+  "restarts|100|restart-plugins;wait 1000|1536"
 )
 
 script=$work/soak.script
