@@ -1,14 +1,27 @@
 #include "host/Svg.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "host/ScriptRunner.h"
 
 namespace idehost {
 
+namespace {
+
+// XML 1.0 cannot carry these at all, not even as references, so a picture of a template
+// holding one shows the replacement character instead of being ill-formed.
+bool XmlCannotHold(char16_t Unit) {
+  return (Unit < 0x20 && Unit != u'\t' && Unit != u'\n' && Unit != u'\r') || Unit == 0xFFFE || Unit == 0xFFFF;
+}
+
+}  // namespace
+
 std::string XmlEscaped(const String& Text) {
+  String holdable = Text;
+  std::replace_if(holdable.begin(), holdable.end(), XmlCannotHold, u'\uFFFD');
   std::string result;
-  for (char c : StringToUtf8(Text)) {
+  for (char c : StringToUtf8(holdable)) {
     switch (c) {
       case '&':
         result += "&amp;";

@@ -11,6 +11,7 @@
 #include "host/IDE.h"
 #include "host/OptionsDialog.h"
 #include "host/ScriptRunner.h"
+#include "host/Svg.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.OptionsFrame.h"
 #include "source/Tracepin.OptionsIDEInterface.h"
@@ -394,6 +395,19 @@ TEST_F(OptionsHandler, ThePictureShowsWhatThePageShows) {
   for (const char16_t* caption : CheckCaptions)
     EXPECT_NE(svg.find('>' + StringToUtf8(caption) + '<'), std::string::npos) << StringToUtf8(caption);
   dialog->DialogClosed(false);
+}
+
+TEST(Svg, TextIsEscapedAndWhatXmlCannotHoldIsReplaced) {
+  const struct {
+    String text;
+    std::string svg;
+  } cases[] = {
+      {u"Log(<%s> & \"%s\")", "Log(&lt;%s&gt; &amp; &quot;%s&quot;)"},
+      {u"tab\tand\r\nlines", "tab\tand\r\nlines"},
+      {u"bell\x07 nul" + String(1, u'\0') + u" esc\x1B", "bell\uFFFD nul\uFFFD esc\uFFFD"},
+      {u"\uFFFE\uFFFF\xE9", "\uFFFD\uFFFD\u00E9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(idehost::XmlEscaped(c.text), c.svg) << c.svg;
 }
 
 // ---------------------------------------------------------------------------
