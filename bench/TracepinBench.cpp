@@ -137,8 +137,9 @@ class TOpenUnit {
   void SelectLastIdentifier() {
     buffer_->SelectBlock({LastLineIdentifierFrom, lastLine_}, {LastLineIdentifierTo, lastLine_});
   }
-  // The host records every read; a benchmark forgets them after each click.
-  void ForgetReads() { buffer_->ClearReadRequests(); }
+  // The host records every read, of the unit and of a project's source; a benchmark forgets
+  // them after each click.
+  void ForgetReads() { idehost::ClearRecords(host_); }
 
  private:
   const std::string& text_;

@@ -123,4 +123,17 @@ bool TOpenProject::IsUnit(const ComPtr<IOTAModule>& Module) const {
                      [&](const TUnitModule& unit) { return unit.Module == Module; });
 }
 
+void ClearRecords(const TEditorHost& Host) {
+  TModuleServices& modules = Host.Modules();
+  for (int32_t m = 0; m < modules.GetModuleCount(); ++m) {
+    const ComPtr<IOTAModule> module = modules.GetModule(m);
+    for (int32_t e = 0; e < module->GetModuleFileCount(); ++e)
+      if (auto* buffer = dynamic_cast<TEditBuffer*>(module->GetModuleFileEditor(e).get()))
+        buffer->ClearReadRequests();
+    if (const ComPtr<IOTAProject> project = Supports<IOTAProject>(module))
+      if (auto* options = dynamic_cast<TProjectOptions*>(project->ProjectOptions().get()))
+        options->ClearValueRequests();
+  }
+}
+
 }  // namespace idehost

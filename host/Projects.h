@@ -106,4 +106,8 @@ class TOpenProject {
   std::vector<TMissingUnit> missingUnits_;
 };
 
+// The host records every read of a buffer and every option a project was asked for, for its
+// tests; a long run lets go of them, so that what stays allocated is what the plug-in kept.
+void ClearRecords(const TEditorHost& Host);
+
 }  // namespace idehost

@@ -31,26 +31,11 @@ class TSoakCommands : public THostFeature {
     Runner.Define("clear-records", "clear-records (what readers and project options were asked)",
                   [this](const TScriptLine& line) {
                     ExpectWords(line, 0);
-                    ClearRecords();
+                    ClearRecords(ide_.Editor());
                   });
   }
 
  private:
-  // The host keeps a record of every read and every option asked for, for its tests; a long
-  // run lets go of it like of the breakpoints.
-  void ClearRecords() {
-    TModuleServices& modules = ide_.Editor().Modules();
-    for (int32_t m = 0; m < modules.GetModuleCount(); ++m) {
-      const ComPtr<IOTAModule> module = modules.GetModule(m);
-      for (int32_t e = 0; e < module->GetModuleFileCount(); ++e)
-        if (auto* buffer = dynamic_cast<TEditBuffer*>(module->GetModuleFileEditor(e).get()))
-          buffer->ClearReadRequests();
-      if (const ComPtr<IOTAProject> project = Supports<IOTAProject>(module))
-        if (auto* options = dynamic_cast<TProjectOptions*>(project->ProjectOptions().get()))
-          options->ClearValueRequests();
-    }
-  }
-
   TIDEHost& ide_;
 };
 
