@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "host/EditorHost.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/win32/Windows.h"
+#include "tests/PlatformSupport.h"
 #include "tests/TempFiles.h"
 
 using idehost::EFOpenError;
@@ -100,6 +102,17 @@ TEST(EditorHost, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
   std::remove(path.c_str());
   EXPECT_THROW(host.Open(u"/nonexistent/C.pas"), EFOpenError);
   EXPECT_EQ(host.Modules().GetModuleCount(), 2);
+}
+
+// A folder, a pipe or a device is no file's text: reading one could wait for a writer or
+// never end.
+TEST(EditorHost, OnlyARegularFileOpens) {
+  const std::filesystem::path folder = MakeTempFolder("EditorHostTest");
+  TEditorHost host;
+  for (const std::filesystem::path& path : PathsOfOtherThanFiles(folder))
+    EXPECT_THROW(host.Open(Utf8ToString(path.string())), EFOpenError) << path;
+  EXPECT_EQ(host.Modules().GetModuleCount(), 0);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(EditorHost, LeavesOutServicesAndItsGlobalsGoWithIt) {

@@ -11,11 +11,13 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/win32/Gdi.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #endif
@@ -32,6 +34,18 @@ inline std::filesystem::path MakeTempFolder(const std::string& Prefix) {
   }
   ADD_FAILURE() << "no temporary folder for " << Prefix;
   return std::filesystem::temp_directory_path();
+}
+
+// Names of what is not a regular file: Folder itself, and a pipe made in it and a device
+// where the system has them (Windows' NUL device).
+inline std::vector<std::filesystem::path> PathsOfOtherThanFiles(const std::filesystem::path& Folder) {
+#ifdef _WIN32
+  return {Folder, "NUL"};
+#else
+  const std::filesystem::path pipe = Folder / "Pipe";
+  if (mkfifo(pipe.c_str(), 0600) != 0) ADD_FAILURE() << "no pipe " << pipe;
+  return {Folder, pipe, "/dev/zero"};
+#endif
 }
 
 // Sets an environment variable of the process, or removes it when Value is empty.

@@ -220,9 +220,13 @@ TEST_F(RegistryFile, MissingFileMayBeWrittenUnreadableMayNot) {
   EXPECT_TRUE(SameHive(hive, SettingsHive())) << "a missing file leaves the hive as it was";
 
   fs::create_directory(folder_ / "folder.reg");
-  const auto unreadable = ReadRegistryFile(folder_ / "folder.reg", hive);
-  EXPECT_EQ(unreadable.Status, TRegistryFileStatus::rfsDamaged);
-  EXPECT_NE(unreadable.Error.find(u"folder.reg: cannot be read"), String::npos);
+  for (const fs::path& path : PathsOfOtherThanFiles(folder_ / "folder.reg")) {
+    const auto unreadable = ReadRegistryFile(path, hive);
+    EXPECT_EQ(unreadable.Status, TRegistryFileStatus::rfsDamaged) << path;
+    EXPECT_FALSE(unreadable.MayOverwrite()) << path;
+    EXPECT_NE(unreadable.Error.find(Utf8ToString(path.string()) + u": cannot be read"), String::npos)
+        << StringToUtf8(unreadable.Error);
+  }
 }
 
 // A failed write keeps the old file whole and leaves no temporary file behind.

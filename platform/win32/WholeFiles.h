@@ -14,6 +14,8 @@ struct TFileRead {
   std::string Reason;  // the system's reason, when it failed
 };
 
+// Reads a regular file only: a folder, a pipe or a device fails, as such could be read without
+// end or wait for a writer.
 TFileRead ReadWholeFile(const std::filesystem::path& File);
 
 // The step of a replacement that failed ("writing", "replacing" ...) and the system's reason.

@@ -85,10 +85,23 @@ fs::path HomeFolder() {
 
 TFileRead ReadWholeFile(const fs::path& File) {
   const auto failed = [](int error) { return TFileRead{TFileReadStatus::frsFailed, {}, ErrorText(error)}; };
-  const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK opening a pipe would wait for a writer; only a regular file is read
+  // then, as a pipe or a device such as /dev/zero could be read without end.
+  const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return {TFileReadStatus::frsMissing, {}, {}};
     return failed(errno);
+  }
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return failed(error);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(status.st_mode)) return failed(EISDIR);
+    return {TFileReadStatus::frsFailed, {}, "not a regular file"};
   }
   TFileRead result;
   char buffer[65536];

@@ -121,6 +121,9 @@ TFileRead ReadWholeFile(const fs::path& File) {
       return {TFileReadStatus::frsMissing, {}, {}};
     return {TFileReadStatus::frsFailed, {}, SystemErrorText(error)};
   }
+  // Only a file on disk is read: a pipe or a device such as NUL or CON is not a file's text.
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK)
+    return {TFileReadStatus::frsFailed, {}, "not a regular file"};
   TFileRead result;
   char buffer[65536];
   while (true) {
