@@ -6,9 +6,8 @@ namespace idehost {
 
 namespace {
 
-// Far beyond what a project holds, and small enough that a file meant to exhaust the host
-// (values that double at each line, conditions nested without end) is an error instead.
-constexpr size_t MaxValueLength = 1 << 20;
+// Far beyond what a project holds, and small enough that conditions nested without end are
+// an error instead of an exhausted stack.
 constexpr int MaxConditionDepth = 64;
 
 bool IsPropertyNameChar(char c) {
@@ -131,6 +130,13 @@ class TConditionParser {
 
 }  // namespace
 
+void TValueBudget::Take(size_t Length) {
+  if (Length > MaxValuesLength - used_)
+    throw TEvaluationError{"the project's values grow beyond " + std::to_string(MaxValuesLength) +
+                           " characters together"};
+  used_ += Length;
+}
+
 void TPropertySet::SetGlobal(const std::string& Name, std::string Value) {
   globals_[LowerAscii(Name)] = std::move(Value);
 }
@@ -139,10 +145,16 @@ void TPropertySet::Set(const std::string& Name, std::string Value, int Line) {
   const std::string key = LowerAscii(Name);
   if (const auto global = globals_.find(key); global != globals_.end()) Value = global->second;
   if (const auto known = index_.find(key); known != index_.end()) {
+    const size_t before = properties_[known->second].Value.size();
+    if (Value.size() > before)
+      budget_.Take(Value.size() - before);
+    else
+      budget_.Give(before - Value.size());
     properties_[known->second].Value = std::move(Value);
     properties_[known->second].Line = Line;
     return;
   }
+  budget_.Take(Value.size());
   index_[key] = properties_.size();
   properties_.push_back({Name, std::move(Value), Line});
 }

@@ -2,6 +2,7 @@
 // and conditions. Names and values compare without regard to ASCII letter case, as in MSBuild.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -9,16 +10,38 @@
 
 namespace idehost {
 
+// What makes a condition or a value unreadable.
+struct TEvaluationError {
+  std::string What;
+};
+
 struct TProperty {
   std::string Name;
   std::string Value;
   int Line;  // where the value was last set; 0 for a global property
 };
 
+// Far beyond what a project holds, and small enough that a file meant to exhaust the host
+// (values that double at each line, or many copies of a large one) is an error instead.
+constexpr size_t MaxValueLength = 1 << 20;    // one value
+constexpr size_t MaxValuesLength = 16 << 20;  // a project's values together
+
+// What a project's values hold together, kept below MaxValuesLength.
+class TValueBudget {
+ public:
+  // TEvaluationError when Length more would pass the limit.
+  void Take(size_t Length);
+  void Give(size_t Length) { used_ -= Length; }
+
+ private:
+  size_t used_ = 0;
+};
+
 class TPropertySet {
  public:
   // A global property is the build's choice: the project's own assignments cannot change it.
   void SetGlobal(const std::string& Name, std::string Value);
+  // TEvaluationError when the values would hold more than MaxValuesLength together.
   void Set(const std::string& Name, std::string Value, int Line);
   const TProperty* Find(std::string_view Name) const;  // a property the project set, or null
   std::string Get(std::string_view Name) const;        // empty for an unknown name
@@ -30,11 +53,7 @@ class TPropertySet {
   std::vector<TProperty> properties_;
   std::map<std::string, size_t> index_;
   std::map<std::string, std::string> globals_;
-};
-
-// What makes a condition or a value unreadable.
-struct TEvaluationError {
-  std::string What;
+  TValueBudget budget_;
 };
 
 // $(Name) becomes the property's value, an unknown name nothing, as MSBuild expands it. In a

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 #include <pugixml.hpp>
+#include <type_traits>
 
 #include "host/MSBuildEvaluation.h"
 #include "host/PascalSource.h"
@@ -110,7 +111,11 @@ class TDprojReader {
       if (!Holds(group, properties)) continue;
       for (const pugi::xml_node property : group.children()) {
         if (property.type() != pugi::node_element || !Holds(property, properties)) continue;
-        properties.Set(property.name(), ExpandValue(property, properties), LineOf(property));
+        Evaluating(property, "the value of <" + std::string(property.name()) + ">", [&] {
+          properties.Set(property.name(),
+                         ExpandProperties(Trim(property.text().get(), WhiteSpace), properties, false),
+                         LineOf(property));
+        });
       }
     }
     return properties;
@@ -128,8 +133,13 @@ class TDprojReader {
 
   std::vector<TProjectUnit> Units(const TPropertySet& properties) const {
     std::vector<TProjectUnit> units;
+    TValueBudget budget;
     ForEachItem("DCCReference", properties, [&](pugi::xml_node item) {
-      const std::string include = ExpandProperties(item.attribute("Include").value(), properties, false);
+      const std::string include = Evaluating(item, "the Include of <DCCReference>", [&] {
+        std::string expanded = ExpandProperties(item.attribute("Include").value(), properties, false);
+        budget.Take(expanded.size());
+        return expanded;
+      });
       units.push_back({Utf8ToString(include), ResolveProjectPath(file_.parent_path(), include),
                        Utf8ToString(Trim(item.child("Form").text().get(), WhiteSpace))});
     });
@@ -137,25 +147,22 @@ class TDprojReader {
   }
 
  private:
-  std::string ExpandValue(pugi::xml_node property, const TPropertySet& properties) const {
+  // What Evaluate gives, or a load error at Node's line naming What when the project cannot be
+  // evaluated there.
+  template <class F>
+  std::invoke_result_t<F> Evaluating(pugi::xml_node node, const std::string& what, F&& evaluate) const {
     try {
-      return ExpandProperties(Trim(property.text().get(), WhiteSpace), properties, false);
+      return evaluate();
     } catch (const TEvaluationError& error) {
-      RaiseLoadError(file_, LineOf(property),
-                     "cannot evaluate the value of <" + std::string(property.name()) + ">: " + error.What);
+      RaiseLoadError(file_, LineOf(node), "cannot evaluate " + what + ": " + error.What);
     }
   }
 
   bool Holds(pugi::xml_node node, const TPropertySet& properties) const {
     const pugi::xml_attribute condition = node.attribute("Condition");
     if (!condition) return true;
-    try {
-      return EvaluateCondition(condition.value(), properties);
-    } catch (const TEvaluationError& error) {
-      RaiseLoadError(
-          file_, LineOf(node),
-          "cannot evaluate the condition \"" + std::string(condition.value()) + "\": " + error.What);
-    }
+    return Evaluating(node, "the condition \"" + std::string(condition.value()) + "\"",
+                      [&] { return EvaluateCondition(condition.value(), properties); });
   }
 
   template <class F>

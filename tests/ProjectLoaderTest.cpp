@@ -242,6 +242,24 @@ TEST_F(ProjectLoaderFiles, BrokenProjectsAreClearErrors) {
   for (int i = 0; i < 30; ++i) doubling += "    <A>$(A)$(A)</A>\n";
   cases.push_back({doubling + "  </PropertyGroup>\n</Project>\n",
                    ":23: cannot evaluate the value of <A>: it grows beyond 1048576 characters"});
+  // Many copies of a value as long as one may be, in properties and in unit references.
+  std::string megabyte =
+      "<Project>\n  <PropertyGroup>\n    <MainSource>Demo.dpr</MainSource>\n    <A>ab</A>\n";
+  for (int i = 0; i < 19; ++i) megabyte += "    <A>$(A)$(A)</A>\n";  // lines 5 to 23
+  std::string copies = megabyte, references = megabyte + "  </PropertyGroup>\n  <ItemGroup>\n";
+  for (int i = 1; i <= 17; ++i) {
+    copies += "    <B" + std::to_string(i) + ">$(A)</B" + std::to_string(i) + ">\n";  // lines 24 to 40
+    references += "    <DCCReference Include=\"$(A)\"/>\n";                           // lines 26 to 42
+  }
+  // With A and the main source the fifteenth copy is one too many; the references count alone.
+  const std::string together = ": the project's values grow beyond 16777216 characters together";
+  cases.push_back(
+      {copies + "  </PropertyGroup>\n</Project>\n", ":38: cannot evaluate the value of <B15>" + together});
+  cases.push_back({references + "  </ItemGroup>\n</Project>\n",
+                   ":42: cannot evaluate the Include of <DCCReference>" + together});
+  cases.push_back({megabyte + "  </PropertyGroup>\n  <ItemGroup>\n    <DCCReference Include=\"$(A)$(A)\"/>\n"
+                              "  </ItemGroup>\n</Project>\n",
+                   ":26: cannot evaluate the Include of <DCCReference>: it grows beyond 1048576 characters"});
   cases.push_back({"<Project>\n  <PropertyGroup Condition=\"" + std::string(100000, '(') +
                        "\">\n  </PropertyGroup>\n</Project>\n",
                    ":2: cannot evaluate the condition"});
