@@ -41,10 +41,19 @@ void TIDEHost::Start() {
 void TIDEHost::Shutdown() {
   if (!started_ || shutDown_) return;
   shutDown_ = true;
+  ReleasePlugins();
+  SaveRegistry();
+}
+
+void TIDEHost::RestartPlugins() {
+  ReleasePlugins();
+  LoadExperts();
+}
+
+void TIDEHost::ReleasePlugins() {
   plugins_.ReleaseWizards();
   for (const auto& feature : features_) feature->WizardsReleased();
   plugins_.UnloadAll();
-  SaveRegistry();
 }
 
 void TIDEHost::LoadRegistry() {

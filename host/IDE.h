@@ -39,6 +39,9 @@ class TIDEHost : public TObject {
   // Only the first call does anything.
   void Shutdown();
   bool HasShutDown() const { return shutDown_; }
+  // Releases and unloads the plug-ins as Shutdown does, then loads and enters them again, as
+  // the IDE does when packages are reloaded; the IDE itself runs on.
+  void RestartPlugins();
   // True once something went wrong that the exit status should tell.
   bool Failed() const { return failed_; }
   void SetFailed() { failed_ = true; }
@@ -48,8 +51,6 @@ class TIDEHost : public TObject {
   TEditorHost& Editor() const { return *editor_; }
   TRegistryHive& Hive() { return hive_; }
   TPluginLoader& Plugins() { return plugins_; }
-  // Loads and enters the plug-ins of the settings, reporting those that fail.
-  void LoadExperts();
   const std::filesystem::path& RegistryFile() const { return registryFile_; }
 
   // Opens a file in the editor, creating the editor window on the first open.
@@ -63,6 +64,10 @@ class TIDEHost : public TObject {
   void ReportError(const Exception& Error, const std::function<std::string(std::string)>& Shown = {});
 
  private:
+  // Loads and enters the plug-ins of the settings, reporting those that fail.
+  void LoadExperts();
+  // Releases the wizards, lets the features see to what the plug-ins left, and unloads them.
+  void ReleasePlugins();
   void LoadRegistry();
   void SaveRegistry();
   void ShowError(TObject* Sender, const Exception& Error);

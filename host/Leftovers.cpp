@@ -114,11 +114,13 @@ class TLeftoversFeature : public THostFeature {
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("hold-wizards", "hold-wizards", [this](const TScriptLine& line) {
       ExpectWords(line, 0);
+      ExpectRunning(line);
       HoldWizards();
     });
     Runner.Define("restart-plugins", "restart-plugins", [this](const TScriptLine& line) {
       ExpectWords(line, 0);
-      RestartPlugins();
+      ExpectRunning(line);
+      ide_.RestartPlugins();
     });
   }
 
@@ -134,12 +136,11 @@ class TLeftoversFeature : public THostFeature {
       held_.insert(held_.end(), plugin.Wizards.begin(), plugin.Wizards.end());
   }
 
-  // Shuts the plug-ins down and enters them again, as the IDE does when packages are reloaded.
-  void RestartPlugins() {
-    ide_.Plugins().ReleaseWizards();
-    ReportAndRelease();
-    ide_.Plugins().UnloadAll();
-    ide_.LoadExperts();
+  // The plug-ins of an IDE that has shut down are gone, and so is its chance to save settings.
+  void ExpectRunning(const TScriptLine& line) const {
+    if (ide_.HasShutDown())
+      throw EScriptError(Utf8ToString(line.Command) +
+                         u" acts on the running plug-ins: use it before 'shutdown'");
   }
 
   void ReportAndRelease() {
