@@ -56,22 +56,24 @@ std::variant<TCommandLine, std::string> ParseCommandLine(int argc, char** argv) 
 }
 
 int Run(const TCommandLine& commandLine, idehost::TScriptRunner& runner, idehost::TIDEHost& ide) {
-  // A script that cannot be read is told before any plug-in is loaded.
+  // A script that cannot be read is told before any plug-in is loaded; a folder opens on some
+  // systems and fails only at its first read.
+  const bool fromStandardInput = commandLine.Script == "-";
   std::ifstream script;
-  if (commandLine.Script != "-") {
+  if (!fromStandardInput) {
     script.open(commandLine.Script);
-    if (!script) {
+    if (!script || (script.peek(), script.bad())) {
       std::cerr << "idehost: " << commandLine.Script << ": cannot open the script\n";
       return 2;
     }
   }
+  std::istream& input = fromStandardInput ? std::cin : script;
   ide.Start();
-  bool understood = true;
-  if (commandLine.Script == "-") {
-    const bool interactive = isatty(STDIN_FILENO);
-    understood = runner.Run(std::cin, "-", interactive ? "idehost> " : "");
-  } else {
-    understood = runner.Run(script, commandLine.Script);
+  const bool interactive = fromStandardInput && isatty(STDIN_FILENO);
+  bool understood = runner.Run(input, commandLine.Script, interactive ? "idehost> " : "");
+  if (input.bad()) {
+    std::cerr << "idehost: " << commandLine.Script << ": the script could not be read to its end\n";
+    understood = false;
   }
   ide.Shutdown();
   return understood && !ide.Failed() ? 0 : 1;
