@@ -42,6 +42,14 @@ class TRegistryCommands : public THostFeature {
   }
 
  private:
+  // The registry command shows a key under its root, as a registry editor does; a key written
+  // either way is the same one.
+  static String KeyBelowRoot(const TRegistryHive& Hive, String Key) {
+    const String root = Hive.Root().Name() + u"\\";
+    if (Key.size() > root.size() && SameText(Key.substr(0, root.size()), root)) Key.erase(0, root.size());
+    return Key;
+  }
+
   // As a registry editor does while the IDE is closed: the hive file itself is changed.
   void EditStoredHive(const TScriptLine& Line) const {
     const auto [key, afterKey] = SplitFirstWord(Line.Arguments);
@@ -53,7 +61,8 @@ class TRegistryCommands : public THostFeature {
     const TRegistryReadResult read = ReadRegistryFile(file, hive);
     if (!read.MayOverwrite()) throw EScriptError(read.Error + u" (the file is left as it is)");
     const String text = Utf8ToString(value);
-    hive.CreateKey(Utf8ToString(key)).SetValue({Utf8ToString(name), REG_SZ, StringValueData(text)});
+    hive.CreateKey(KeyBelowRoot(hive, Utf8ToString(key)))
+        .SetValue({Utf8ToString(name), REG_SZ, StringValueData(text)});
     WriteRegistryFile(hive, file);
     ide_.Out() << "regedit " << key << ' ' << name << " = \"" << StringToUtf8(text) << "\"\n";
   }
