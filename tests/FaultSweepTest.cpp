@@ -194,10 +194,11 @@ TEST_P(FaultSweep, EveryFailingIDECallStopsTheCommandAndLeavesNothingBehind) {
     EXPECT_EQ(outcome.ReadersLeft, 0);
   }
 
-  // The plug-in goes on working after all those faults.
+  // The plug-in goes on working after all those faults, and shuts down leaving nothing.
   const TClickOutcome after = ClickWithFault(host, 0);
   EXPECT_EQ(after.Breakpoints, full.Breakpoints);
-  EXPECT_EQ(host.Output().find("leftover"), std::string::npos);
+  host.IDE().Shutdown();
+  EXPECT_EQ(host.Output().find("leftover"), std::string::npos) << host.Output();
   std::error_code ignored;
   fs::remove(registryFile, ignored);
 }
