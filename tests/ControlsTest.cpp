@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,24 @@ TEST(Controls, AlignedControlsShareTheClientAreaKindByKind) {
   EXPECT_EQ(BoundsOf(client), (TBounds{0, 10, 154, 70}));
   form.SetHeight(25);
   EXPECT_EQ(BoundsOf(client), (TBounds{0, 10, 154, 0}));
+}
+
+// Sizes and places from a form may be any int32: added up with the margins they stay within
+// its range instead of overflowing.
+TEST(Controls, SizesAtTheEndOfTheirRangeAlignWithoutOverflow) {
+  constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 100, 100);
+  TControl* tall = Place<TLabel>(&form, {0, 0, 10, Max}, alTop);
+  TControl* under = Place<TLabel>(&form, {0, Max, 10, 10}, alTop);
+  TControl* far = Place<TLabel>(&form, {Max, 0, Max, 10}, alRight);
+  TControl* farther = Place<TLabel>(&form, {Max - 1, 0, Max, 10}, alRight);
+  EXPECT_EQ(BoundsOf(tall), (TBounds{3, 3, 94, Max}));
+  EXPECT_EQ(BoundsOf(under), (TBounds{3, Max, 94, 10}));
+  // The control placed last goes first among its kind; the other's left edge lies beyond
+  // int32's range and stays at its end.
+  EXPECT_EQ(BoundsOf(farther), (TBounds{100 - 3 - Max, Max, Max, 0}));
+  EXPECT_EQ(BoundsOf(far), (TBounds{std::numeric_limits<int32_t>::min(), Max, Max, 0}));
 }
 
 TEST(Controls, MovingAnAlignedControlChangesItsPlaceAmongItsEquals) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/vcl/Graphics.h"
 
 namespace {
@@ -17,6 +19,11 @@ TEST(Graphics, FontSizeAndHeightConvertAtPixelsPerInch) {
     EXPECT_EQ(font.Height(), c.Height) << c.Size;
     EXPECT_EQ(font.Size(), c.Size) << c.Size;
   }
+  // A form may give any size: the height beyond int32's range stays at its ends.
+  font.SetSize(std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(font.Height(), std::numeric_limits<int32_t>::min());
+  font.SetSize(std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(font.Height(), std::numeric_limits<int32_t>::max());
 }
 
 TEST(Graphics, FontAssignCopiesEveryProperty) {

@@ -232,11 +232,11 @@ bool GoesBefore(TAlign kind, const TControl* a, const TControl* b) {
     case alTop:
       return a->Top() < b->Top();
     case alBottom:
-      return a->Top() + a->Height() >= b->Top() + b->Height();
+      return int64_t{a->Top()} + a->Height() >= int64_t{b->Top()} + b->Height();
     case alLeft:
       return a->Left() < b->Left();
     case alRight:
-      return a->Left() + a->Width() >= b->Left() + b->Width();
+      return int64_t{a->Left()} + a->Width() >= int64_t{b->Left()} + b->Width();
     default:
       return false;
   }
@@ -259,12 +259,12 @@ std::vector<TControl*> TWinControl::AlignOrder(TAlign Kind, TControl* AControl) 
 
 void TWinControl::PlaceAligned(TAlign Kind, TControl& Control, TAlignRect& Rect) {
   const bool withMargins = Control.alignWithMargins_;
-  const int32_t ml = withMargins ? Control.margins_.Left() : 0;
-  const int32_t mt = withMargins ? Control.margins_.Top() : 0;
-  const int32_t mr = withMargins ? Control.margins_.Right() : 0;
-  const int32_t mb = withMargins ? Control.margins_.Bottom() : 0;
-  const int32_t outerWidth = Control.width_ + ml + mr;
-  const int32_t outerHeight = Control.height_ + mt + mb;
+  const int64_t ml = withMargins ? Control.margins_.Left() : 0;
+  const int64_t mt = withMargins ? Control.margins_.Top() : 0;
+  const int64_t mr = withMargins ? Control.margins_.Right() : 0;
+  const int64_t mb = withMargins ? Control.margins_.Bottom() : 0;
+  const int64_t outerWidth = Control.width_ + ml + mr;
+  const int64_t outerHeight = Control.height_ + mt + mb;
   TAlignRect box = Rect;
   switch (Kind) {
     case alTop:
@@ -286,8 +286,9 @@ void TWinControl::PlaceAligned(TAlign Kind, TControl& Control, TAlignRect& Rect)
     default:
       break;
   }
-  Control.PlaceAt(box.Left + ml, box.Top + mt, box.Right - box.Left - ml - mr,
-                  box.Bottom - box.Top - mt - mb);
+  Control.PlaceAt(ClampedPixels(box.Left + ml), ClampedPixels(box.Top + mt),
+                  ClampedPixels(box.Right - box.Left - ml - mr),
+                  ClampedPixels(box.Bottom - box.Top - mt - mb));
 }
 
 template <>

@@ -148,8 +148,9 @@ class TWinControl : public TControl {
 
  private:
   friend class TControl;
+  // Wider than a position, so that sizes and margins from a form never overflow as they add up.
   struct TAlignRect {
-    int32_t Left, Top, Right, Bottom;
+    int64_t Left, Top, Right, Bottom;
   };
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);

@@ -63,7 +63,7 @@ int32_t TFont::Size() const {
 void TFont::SetSize(int32_t Value) {
   const int64_t scaled = static_cast<int64_t>(Value) * pixelsPerInch_;
   const int64_t half = scaled >= 0 ? 36 : -36;
-  height_ = -static_cast<int32_t>((scaled + half) / 72);
+  height_ = ClampedPixels(-((scaled + half) / 72));
 }
 
 TColor TBitmap::Pixel(int32_t x, int32_t y) const {

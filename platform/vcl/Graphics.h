@@ -1,11 +1,20 @@
 // Colours, fonts and bitmaps of the component library.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "platform/rtl/System.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Windows.h"
+
+// A pixel position or size worked out in a wider type, held within int32's range: its ends
+// stand for what lies beyond.
+inline int32_t ClampedPixels(int64_t Value) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
 
 // 0x00BBGGRR for a plain colour; the high byte 0xFF marks a system colour (its index below).
 using TColor = int32_t;
