@@ -1,10 +1,8 @@
 #include "source/Tracepin.Functions.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/RegularExpressions.h"
@@ -82,58 +80,14 @@ void DecodeEditorText(const ComPtr<IOTASourceEditor>& SourceEditor, Skip skip, T
   take(std::u16string_view(piece));
 }
 
-// A buffer's bytes as they are read, in chunks that never move, so none is copied as
-// they grow.
-class TByteChunks {
- public:
-  // Room for one block at the end; Took then counts what the reader put there.
-  char* Room() {
-    if (chunks_.empty() || chunks_.back().Used + ReadBlockSize > ChunkSize)
-      chunks_.push_back({std::make_unique_for_overwrite<char[]>(ChunkSize), 0});
-    return chunks_.back().Bytes.get() + chunks_.back().Used;
-  }
-  void Took(std::string_view block) {
-    chunks_.back().Used += block.size();
-    size_ += block.size();
-  }
-  size_t Size() const { return size_; }
-  // Hands each chunk's bytes to take() in order, freeing the chunk after it.
-  template <class Take>
-  void Drain(Take take) {
-    for (TChunk& chunk : chunks_) {
-      take(std::string_view(chunk.Bytes.get(), chunk.Used));
-      chunk.Bytes.reset();
-    }
-    chunks_.clear();
-  }
-
- private:
-  // Below the size the allocator maps afresh for each request, and a whole number of blocks.
-  static constexpr size_t ChunkSize = 64 * ReadBlockSize;
-  struct TChunk {
-    std::unique_ptr<char[]> Bytes;
-    size_t Used;
-  };
-  std::vector<TChunk> chunks_;
-  size_t size_ = 0;
-};
-
 }  // namespace
 
 String ReadEditorText(const ComPtr<IOTASourceEditor>& SourceEditor) {
-  const ComPtr<IOTAEditReader> reader = SourceEditor->CreateReader();
-  // One decoder for all blocks, so a double-byte character split by a block's end stays whole.
-  TAnsiDecoder decoder;
-  // Every byte is read before any is converted, so the text is made once, one unit per byte
-  // (code pages give at most that), instead of being copied each time it outgrows its memory.
-  TByteChunks bytes;
-  ReadBlocks(
-      reader, [&] { return bytes.Room(); }, [&](std::string_view block) { bytes.Took(block); });
-  String result;
-  result.reserve(bytes.Size());
-  bytes.Drain([&](std::string_view chunk) { decoder.Decode(chunk, result); });
-  decoder.Finish(result);
-  return result;
+  String text;
+  DecodeEditorText(
+      SourceEditor, [](const TAnsiDecoder&, std::string_view) { return false; },
+      [&](std::u16string_view piece) { text += piece; });
+  return text;
 }
 
 void ScanEditorText(const ComPtr<IOTASourceEditor>& SourceEditor,
