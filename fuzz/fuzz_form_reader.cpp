@@ -1,5 +1,5 @@
-// The reader of form text over any text: it reads the form or raises the platform's error,
-// and frees what it created either way.
+// The reader of form text over any text: it reads the form or raises the reader's error
+// (EReadError or EClassNotFound), and frees what it created either way.
 #include "fuzz/FuzzInput.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const int before = form.ComponentCount();
   try {
     ReadComponentText(&form, text, u"Fuzz.dfm");
-  } catch (const Exception&) {
+  } catch (const EFilerError&) {  // anything else is a fault that gets past the reader
     FUZZ_CHECK(form.ComponentCount() == before);
   }
   return 0;

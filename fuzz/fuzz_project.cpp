@@ -13,24 +13,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of this process's own, holding the files a project may name.
-const fs::path& Folder() {
-  static const fs::path folder = [] {
-    const fs::path path = fs::temp_directory_path() / ("tracepin-fuzz-project-" + std::to_string(getpid()));
-    fs::create_directories(path / "Units");
-    std::ofstream(path / "Fuzz.dpr") << "program Fuzz;\nuses\n  Unit1 in 'Units\\Unit1.pas';\nbegin\nend.\n";
-    std::ofstream(path / "Units" / "Unit1.pas") << "unit Unit1;\ninterface\nimplementation\nend.\n";
-    return path;
-  }();
-  return folder;
-}
-
-struct TRemoveFolder {
-  ~TRemoveFolder() {
-    std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
+// A folder of this process's own, holding the files a project may name; it goes when the
+// process ends.
+class TFuzzFolder {
+ public:
+  TFuzzFolder() : path_(fs::temp_directory_path() / ("tracepin-fuzz-project-" + std::to_string(getpid()))) {
+    fs::create_directories(path_ / "Units");
+    std::ofstream(path_ / "Fuzz.dpr") << "program Fuzz;\nuses\n  Unit1 in 'Units\\Unit1.pas';\nbegin\nend.\n";
+    std::ofstream(path_ / "Units" / "Unit1.pas") << "unit Unit1;\ninterface\nimplementation\nend.\n";
   }
-} removeFolder;
+  ~TFuzzFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+const fs::path& Folder() {
+  static const TFuzzFolder folder;
+  return folder.Path();
+}
 
 }  // namespace
 

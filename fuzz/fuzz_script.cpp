@@ -1,4 +1,6 @@
-// The script reader over any text: lines, commands and escaped texts.
+// The script reader over any text: lines, commands and escaped texts. A parsed line parses
+// again to itself, and its command is the first word as the commands' own argument splitting
+// finds it.
 #include <sstream>
 
 #include "fuzz/FuzzInput.h"
@@ -14,13 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   while (const std::optional<idehost::TScriptLine> line = reader.Next()) {
     FUZZ_CHECK(line->Number > lastNumber);
     lastNumber = line->Number;
-    FUZZ_CHECK(!line->Command.empty() && line->Command.find_first_of(" \t") == std::string::npos);
-    FUZZ_CHECK(line->Text.starts_with(line->Command));
-    for (const std::string& word : line->Words()) FUZZ_CHECK(!word.empty());
+    FUZZ_CHECK(idehost::SplitFirstWord(line->Text).first == line->Command);
+    const idehost::TScriptLine again = idehost::ParseScriptLine(line->Text, line->Number);
+    FUZZ_CHECK(again.Text == line->Text && again.Command == line->Command && again.Arguments == line->Arguments);
     if (const std::optional<std::string> unescaped = idehost::UnescapeText(line->Arguments))
       FUZZ_CHECK(unescaped->size() <= line->Arguments.size());
   }
-  const idehost::TScriptLine whole = idehost::ParseScriptLine(text, 1);
-  FUZZ_CHECK(whole.Text.size() <= text.size());
   return 0;
 }

@@ -15,13 +15,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (rootLength < 2 || rootLength > bytes.size()) return 0;
   const std::vector<BYTE> block(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(rootLength));
 
-  for (const String& subBlock : {String(u"\\"), String(u"\\VarFileInfo\\Translation"),
-                                 String(u"\\StringFileInfo\\040904E4\\FileVersion"), query}) {
+  const String text = u"\\StringFileInfo\\040904E4\\FileVersion";
+  for (const String& subBlock : {String(u"\\"), String(u"\\VarFileInfo\\Translation"), text, query}) {
     void* value = nullptr;
     UINT length = 0;
     if (!VerQueryValueW(block.data(), subBlock.c_str(), &value, &length)) continue;
+    // The length counts bytes, or characters of two bytes for a text value.
     const auto* at = static_cast<const BYTE*>(value);
-    FUZZ_CHECK(at >= block.data() && at < block.data() + block.size());
+    const BYTE* end = block.data() + block.size();
+    FUZZ_CHECK(at >= block.data() && at < end);
+    FUZZ_CHECK(length <= static_cast<size_t>(end - at));
+    if (subBlock == text) FUZZ_CHECK(2 * size_t{length} <= static_cast<size_t>(end - at));
+    volatile unsigned sum = 0;  // each byte is read, so a value past the copy is a read past it
+    for (UINT i = 0; i < length; ++i) sum = sum + at[i];
   }
   return 0;
 }
