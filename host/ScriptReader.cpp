@@ -7,9 +7,15 @@
 namespace idehost {
 
 namespace {
+
+// The blanks that part a line's words, as Words() parts them: the command, the arguments and
+// a comment's start all go by the same ones.
+constexpr std::string_view Blanks = " \t\n\v\f\r";
+
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  return Blanks.find(c) != std::string_view::npos;
 }
+
 }  // namespace
 
 std::vector<std::string> TScriptLine::Words() const {
@@ -31,8 +37,8 @@ TScriptLine ParseScriptLine(const std::string& raw, int number) {
       break;
     }
   }
-  line.Text = Trim(text, WhiteSpace);
-  const size_t blank = line.Text.find_first_of(" \t");
+  line.Text = Trim(text, Blanks);
+  const size_t blank = line.Text.find_first_of(Blanks);
   line.Command = line.Text.substr(0, blank);
   // One blank separates the command; further blanks belong to the arguments (typed text).
   if (blank != std::string::npos) line.Arguments = line.Text.substr(blank + 1);
@@ -48,7 +54,6 @@ std::optional<TScriptLine> TScriptReader::Next() {
 }
 
 std::pair<std::string, std::string> SplitFirstWord(const std::string& Text) {
-  constexpr const char* Blanks = " \t\n\v\f\r";  // the blanks Words() splits at
   const size_t start = Text.find_first_not_of(Blanks);
   if (start == std::string::npos) return {};
   const size_t end = Text.find_first_of(Blanks, start);
