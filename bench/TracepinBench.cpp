@@ -64,9 +64,19 @@ const char* FlavourName(TTextFlavour flavour) {
 // ---------------------------------------------------------------------------
 // Results of this run: seconds per iteration and one click's peak, by benchmark and size.
 
+// One call of a benchmark: the library first calls it with few iterations to find how many
+// it needs, then once per repetition with that many.
+struct TSample {
+  int64_t Iterations;
+  double Seconds;  // per iteration
+};
+
 struct TResults {
-  std::vector<double> Seconds;
+  std::vector<TSample> Samples;
   double PeakRatio = -1;  // negative: not measured
+
+  // The median of the repetitions, without the library's probing calls.
+  double Seconds() const;
 };
 std::map<std::string, std::map<size_t, TResults>> results;
 std::vector<std::string> failures;
@@ -78,10 +88,19 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+double TResults::Seconds() const {
+  int64_t most = 0;
+  for (const TSample& sample : Samples) most = std::max(most, sample.Iterations);
+  std::vector<double> repetitions;
+  for (const TSample& sample : Samples)
+    if (sample.Iterations == most) repetitions.push_back(sample.Seconds);
+  return Median(repetitions);
+}
+
 constexpr char FloorName[] = "Floor/memcpy_utf16";
 
 double FloorSeconds(size_t size) {
-  return Median(results[FloorName][size].Seconds);
+  return results[FloorName][size].Seconds();
 }
 
 // Marks the benchmark as failed: it did not give the click's result, so its time says nothing.
@@ -98,7 +117,7 @@ void TimedLoop(benchmark::State& state, const std::string& name, size_t bytes,
   for (auto _ : state) body();
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   const double perIteration = elapsed.count() / static_cast<double>(state.iterations());
-  results[name][bytes].Seconds.push_back(perIteration);
+  results[name][bytes].Samples.push_back({static_cast<int64_t>(state.iterations()), perIteration});
   if (const double floor = FloorSeconds(bytes); floor > 0)
     state.counters["floor_ratio"] = perIteration / floor;
   state.counters["ns_per_byte"] = perIteration * 1e9 / static_cast<double>(bytes);
@@ -398,7 +417,7 @@ void PrintTable(size_t largest, size_t linearFrom) {
               "peak/N");
   for (const auto& [name, bySize] : results)
     for (const auto& [size, result] : bySize) {
-      const double seconds = Median(result.Seconds);
+      const double seconds = result.Seconds();
       std::printf("%-44s %8s %9.3fms %9.2f %9.3f", name.c_str(), SizeName(size).c_str(), seconds * 1e3,
                   seconds / FloorSeconds(size), seconds * 1e9 / static_cast<double>(size));
       if (result.PeakRatio >= 0)
@@ -416,16 +435,17 @@ void PrintTable(size_t largest, size_t linearFrom) {
   for (const auto& [name, bySize] : results) {
     const auto at = bySize.find(largest);
     if (at == bySize.end()) continue;
-    const double ratio = Median(at->second.Seconds) / FloorSeconds(largest);
+    const double ratio = at->second.Seconds() / FloorSeconds(largest);
     if (name.starts_with("TextUnderCursor/")) verdict(name + " x floor", ratio, 2.0);
     if (name.starts_with("Command/") && name.find("big_project") == std::string::npos)
       verdict(name + " x floor", ratio, 3.0);
     if (name.starts_with("Search/")) verdict(name + " x floor", ratio, 4.0);
     if (at->second.PeakRatio >= 0) verdict(name + " peak/N", at->second.PeakRatio, 2.5);
-    if (const auto from = bySize.find(linearFrom); from != bySize.end() && name != FloorName)
+    if (const auto from = bySize.find(linearFrom);
+        from != bySize.end() && linearFrom != largest && name != FloorName)
       verdict(name + " linear",
-              (Median(at->second.Seconds) / static_cast<double>(largest)) /
-                  (Median(from->second.Seconds) / static_cast<double>(linearFrom)),
+              (at->second.Seconds() / static_cast<double>(largest)) /
+                  (from->second.Seconds() / static_cast<double>(linearFrom)),
               1.5);
   }
 }
@@ -464,7 +484,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  if (!smoke && !sizes.empty()) PrintTable(sizes.back(), std::min(sizes.back(), 1 * MiB));
+  // Linearity compares the largest size with 1 MiB, or with the smallest when none is larger.
+  if (!smoke && !sizes.empty()) PrintTable(sizes.back(), sizes.back() > 1 * MiB ? 1 * MiB : sizes.front());
   if (smoke && failures.empty()) std::printf("bench smoke: every benchmark gave the click's result\n");
   for (const std::string& failure : failures) std::fprintf(stderr, "FAILED %s\n", failure.c_str());
   return failures.empty() ? 0 : 1;
