@@ -95,7 +95,8 @@ TEST(EditorHost, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
   ComPtr<TEditBuffer> other = host.OpenText(u"B.pas", "unit B;");
   EXPECT_EQ(host.TopBuffer(), other);
   first->TypeText(u"x");
-  EXPECT_EQ(host.Open(Utf8ToString(path)), first);  // unsaved text kept
+  EXPECT_EQ(host.Open(Utf8ToString(path)), first);
+  EXPECT_EQ(first->Text(), "xunit A;\r\n");  // unsaved text kept
   EXPECT_EQ(host.TopBuffer(), first);
   EXPECT_EQ(host.Modules().GetModuleCount(), 2);
   EXPECT_EQ(host.Modules().CurrentModule()->GetFileName(), Utf8ToString(path));

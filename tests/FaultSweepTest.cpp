@@ -282,7 +282,10 @@ TEST_F(RegistryFaults, AFailingSaveAtShutDownReachesTheIDEAndLosesNoSetting) {
     EXPECT_EQ(ReadFile(file_), stored);
     const std::string output = host.Output();
     EXPECT_FALSE(Holds(output, "leftover")) << output;
-    if (!Holds(output, "error ERegistryException: ")) break;  // every write got through
+    if (!Holds(output, "error ERegistryException: ")) {  // every write got through
+      EXPECT_GT(skip, 0u) << "no fault reached the save";
+      break;
+    }
   }
 }
 
@@ -307,7 +310,10 @@ TEST_F(RegistryFaults, AFailingLoadAtStartUpReachesTheIDEAndOverwritesNoSetting)
       }
       EXPECT_EQ(ReadFile(file_), stored) << "the stored settings were replaced";
       EXPECT_FALSE(Holds(output, "leftover")) << output;
-      if (running) break;
+      if (running) {
+        EXPECT_GT(skip, 0u) << "no fault reached the load";
+        break;
+      }
       EXPECT_TRUE(Holds(output, "error ERegistryException: ")) << output;
     }
   }

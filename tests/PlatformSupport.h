@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ inline std::filesystem::path MakeTempFolder(const std::string& Prefix) {
     std::error_code error;
     if (std::filesystem::create_directory(folder, error)) return folder;
   }
-  ADD_FAILURE() << "no temporary folder for " << Prefix;
-  return std::filesystem::temp_directory_path();
+  // Never the temporary folder itself: callers remove what they are given.
+  throw std::runtime_error("no temporary folder for " + Prefix);
 }
 
 // Names of what is not a regular file: Folder itself, and a pipe made in it and a device
@@ -79,11 +80,13 @@ inline int EndCommand(FILE* Pipe) {
 #endif
 
 // What a started command writes to its standard output, once it has ended.
-inline std::string CommandOutput(FILE* Pipe) {
+// Status, when given, takes the command's ending: 0 when it succeeded.
+inline std::string CommandOutput(FILE* Pipe, int* Status = nullptr) {
   std::string output;
   char block[4096];
   for (size_t got; (got = std::fread(block, 1, sizeof block, Pipe)) > 0;) output.append(block, got);
-  EndCommand(Pipe);
+  const int status = EndCommand(Pipe);
+  if (Status) *Status = status;
   return output;
 }
 

@@ -207,8 +207,9 @@ TEST_F(ProjectChecks, WithoutAProjectOnlyTheLibraryPathNoticeIsPosted) {
 
 TEST_F(ProjectChecks, TheProjectSourceIsThatOfTheVeryActiveProject) {
   // An active project that is not among the modules, and one of the same name that is:
-  // names do not make it the project's module.
-  OpenProject(WithLogging);
+  // names do not make it the project's module. The one among the modules lacks the unit, so
+  // a lookup by name would post that.
+  OpenProject(WithoutLogging);
   ComPtr<TProject> elsewhere(
       new TProject(project->Project()->GetFileName(), project->Project()->ProjectOptions()));
   project->Group()->SetActiveProject(elsewhere);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -323,13 +324,31 @@ TEST_F(RegistryFile, TwoHostsWritingOneHiveLeaveOneWholeFile) {
   FILE* a = StartCommand(command(first));
   FILE* b = StartCommand(command(second));
   ASSERT_TRUE(a && b);
-  for (int i = 0; i < 100; ++i) {
+  // Their output is taken as it comes, so neither waits on a full pipe while the hive is read.
+  std::string outputA, outputB;
+  int statusA = -1, statusB = -1;
+  std::atomic<int> running{2};
+  const auto take = [&](FILE* pipe, std::string& output, int& status) {
+    output = CommandOutput(pipe, &status);
+    --running;
+  };
+  std::thread takeA(take, a, std::ref(outputA), std::ref(statusA));
+  std::thread takeB(take, b, std::ref(outputB), std::ref(statusB));
+  size_t wholeReads = 0;
+  while (running > 0) {
     TRegistryHive read;
     const auto result = ReadRegistryFile(hive, read);
     if (result.Status == TRegistryFileStatus::rfsMissing) continue;  // before the first write
+    // Windows may refuse to open a file while it is being replaced; what is read is whole.
+    if (!Win32StandIn && result.Error.find(u": cannot be read: ") != String::npos) continue;
     EXPECT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
+    ++wholeReads;
   }
-  const std::string outputA = CommandOutput(a), outputB = CommandOutput(b);
+  takeA.join();
+  takeB.join();
+  EXPECT_GT(wholeReads, 0u) << "no read came between the writes";
+  EXPECT_EQ(statusA, 0);
+  EXPECT_EQ(statusB, 0);
   for (const std::string* output : {&outputA, &outputB}) {
     size_t edits = 0;
     for (size_t at = output->find("\nregedit "); at != std::string::npos;
