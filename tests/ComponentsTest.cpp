@@ -7,6 +7,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/ErrorLog.h"
 
 namespace {
 
@@ -109,16 +110,6 @@ TEST(Screen, AFormCanHaveAClassMadeAtRunTime) {
   EXPECT_THROW(TForm(nullptr, &notAForm), EInvalidOperation);
   EXPECT_EQ(Screen->FormCount(), before);
 }
-
-class TErrorLog : public TObject {
- public:
-  void Record(TObject* Sender, const Exception& E) {
-    senders.push_back(Sender);
-    texts.push_back(E.ClassName() + u": " + E.Message());
-  }
-  std::vector<TObject*> senders;
-  std::vector<String> texts;
-};
 
 class ApplicationTest : public ::testing::Test {
  protected:

@@ -234,13 +234,6 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // The registry failing under the plug-in, and the hive file failing under the host
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 bool Holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -262,7 +255,7 @@ class RegistryFaults : public testing::Test {
     });
     host.IDE().Shutdown();
     EXPECT_EQ(host.Output().find("error"), std::string::npos) << host.Output();
-    return ReadFile(file_);
+    return FileBytes(file_);
   }
 
   const std::string file_ = UniqueTempPath("registry.reg");
@@ -279,7 +272,7 @@ TEST_F(RegistryFaults, AFailingSaveAtShutDownReachesTheIDEAndLosesNoSetting) {
     host.IDE().Shutdown();
     SetRegistryFailure({});
     EXPECT_EQ(OpenRegistryKeyCount(), 0u);
-    EXPECT_EQ(ReadFile(file_), stored);
+    EXPECT_EQ(FileBytes(file_), stored);
     const std::string output = host.Output();
     EXPECT_FALSE(Holds(output, "leftover")) << output;
     if (!Holds(output, "error ERegistryException: ")) {  // every write got through
@@ -308,7 +301,7 @@ TEST_F(RegistryFaults, AFailingLoadAtStartUpReachesTheIDEAndOverwritesNoSetting)
         host.IDE().Shutdown();
         output = host.Output();
       }
-      EXPECT_EQ(ReadFile(file_), stored) << "the stored settings were replaced";
+      EXPECT_EQ(FileBytes(file_), stored) << "the stored settings were replaced";
       EXPECT_FALSE(Holds(output, "leftover")) << output;
       if (running) {
         EXPECT_GT(skip, 0u) << "no fault reached the load";
@@ -353,7 +346,7 @@ TEST_F(RegistryFaults, ADamagedHiveIsNamedKeptAndNeverOverwritten) {
     if (c.Text.empty())
       EXPECT_TRUE(fs::is_directory(file_));
     else
-      EXPECT_EQ(ReadFile(file_), c.Text);
+      EXPECT_EQ(FileBytes(file_), c.Text);
   }
 }
 
@@ -369,7 +362,7 @@ TEST_F(RegistryFaults, AFullDiskAtShutDownKeepsTheOldHiveAndSaysSo) {
 
   EXPECT_TRUE(Holds(host.Output(), "error ERegistryFileError: Cannot write " + file_)) << host.Output();
   EXPECT_TRUE(host.IDE().Failed());
-  EXPECT_EQ(ReadFile(file_), stored);
+  EXPECT_EQ(FileBytes(file_), stored);
   for (const auto& entry : fs::directory_iterator(fs::path(file_).parent_path()))
     EXPECT_FALSE(entry.path().filename().string().starts_with("." + fs::path(file_).filename().string()))
         << "temporary file left: " << entry.path();

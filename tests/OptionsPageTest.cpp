@@ -17,6 +17,7 @@
 #include "source/Tracepin.OptionsIDEInterface.h"
 #include "source/Tracepin.PluginOptions.h"
 #include "source/Tracepin.Wizard.h"
+#include "tests/ErrorLog.h"
 #include "tests/TempFiles.h"
 
 using idehost::TEditorHost;
@@ -128,19 +129,11 @@ class TCountingEnvironmentOptions : public TEnvironmentOptionsServices {
   int Unregistered = 0;
 };
 
-class TErrorLog : public TObject {
- public:
-  void Handle(TObject*, const Exception& error) {
-    errors.push_back(error.ClassName() + u": " + error.Message());
-  }
-  std::vector<String> errors;
-};
-
 class OptionsHandler : public ::testing::Test {
  protected:
   OptionsHandler() {
     SetCurrentUserHive(&hive);
-    Application->SetOnException(TExceptionEvent(&log, &TErrorLog::Handle));
+    Application->SetOnException(TExceptionEvent(&log, &TErrorLog::Record));
     ide.Services().Offer<INTAEnvironmentOptionsServices>(environment);
     options = ComPtr<ITRPNPluginOptions>(new TTRPNPluginOptions());
   }
@@ -366,7 +359,7 @@ TEST_F(OptionsHandler, AFrameOfAnotherClassFailsWithTheInvalidCast) {
 
   // The host's dialog shows the error as the IDE does and stays usable.
   TOptionsDialog hostDialog(page, TFrame::StaticClass());
-  EXPECT_EQ(log.errors, std::vector<String>{u"EInvalidCast: Invalid class typecast"});
+  EXPECT_EQ(log.texts, std::vector<String>{u"EInvalidCast: Invalid class typecast"});
   hostDialog.DialogClosed(true);
   EXPECT_EQ(StoredSetup(), nullptr);
 }

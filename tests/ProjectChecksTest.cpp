@@ -14,6 +14,7 @@
 #include "source/Tracepin.Functions.h"
 #include "source/Tracepin.PluginOptions.h"
 #include "source/Tracepin.Wizard.h"
+#include "tests/TempFiles.h"
 
 using idehost::EFOpenError;
 using idehost::TBreakpoint;
@@ -44,13 +45,6 @@ const std::string WithLogging =
 
 String FileNameOf(const fs::path& path) {
   return Utf8ToString(path.string());
-}
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
 }
 
 // The unit the user works in: messages point at its view 0's cursor.

@@ -9,6 +9,7 @@
 
 #include "host/RegistryFile.h"
 #include "tests/PlatformSupport.h"
+#include "tests/TempFiles.h"
 
 namespace {
 
@@ -59,13 +60,6 @@ testing::AssertionResult SameHive(const TRegistryHive& a, const TRegistryHive& b
   return SameKeys(a.Root(), b.Root(), "");
 }
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void WriteAll(const fs::path& file, std::string_view text) {
   std::ofstream(file, std::ios::binary) << text;
 }
@@ -113,7 +107,7 @@ TEST_F(RegistryFile, WritesTheExportFormat) {
   hive.CreateKey(u"Software\\Corvane\\Tracepin\\Setup").SetValue({u"Count", REG_DWORD, {0x1F, 0, 0, 0}});
   const fs::path file = folder_ / "registry.reg";
   WriteRegistryFile(hive, file);
-  EXPECT_EQ(ReadAll(file),
+  EXPECT_EQ(FileBytes(file),
             "Windows Registry Editor Version 5.00\n\n"
             "[HKEY_CURRENT_USER]\n\n"
             "[HKEY_CURRENT_USER\\Software]\n\n"
@@ -234,7 +228,7 @@ TEST_F(RegistryFile, MissingFileMayBeWrittenUnreadableMayNot) {
 TEST_F(RegistryFile, FailedWriteLeavesTheTargetUnchanged) {
   const fs::path file = folder_ / "registry.reg";
   WriteRegistryFile(SettingsHive(u"31"), file);
-  const std::string before = ReadAll(file);
+  const std::string before = FileBytes(file);
 
   if (!TFileSizeLimit::Available()) GTEST_SKIP() << "no limit on file sizes to fail a write with";
   TRegistryHive big = SettingsHive(String(4096, u'9'));
@@ -243,7 +237,7 @@ TEST_F(RegistryFile, FailedWriteLeavesTheTargetUnchanged) {
     EXPECT_THROW(WriteRegistryFile(big, file), idehost::ERegistryFileError);
   }
 
-  EXPECT_EQ(ReadAll(file), before);
+  EXPECT_EQ(FileBytes(file), before);
   EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"registry.reg"});
 }
 

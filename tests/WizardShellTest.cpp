@@ -16,6 +16,7 @@
 #include "source/Tracepin.AboutBox.h"
 #include "source/Tracepin.PluginOptions.h"
 #include "source/Tracepin.Wizard.h"
+#include "tests/ErrorLog.h"
 
 using idehost::TEditorHost;
 using idehost::TEditWindow;
@@ -23,19 +24,11 @@ using idehost::TEditWindow;
 namespace {
 
 // Records what reaches the IDE's error handler.
-class TErrorLog : public TObject {
- public:
-  void Handle(TObject*, const Exception& error) {
-    errors.push_back(error.ClassName() + u": " + error.Message());
-  }
-  std::vector<String> errors;
-};
-
 class WizardShell : public ::testing::Test {
  protected:
   void SetUp() override {
     SetCurrentUserHive(&hive);
-    Application->SetOnException(TExceptionEvent(&log, &TErrorLog::Handle));
+    Application->SetOnException(TExceptionEvent(&log, &TErrorLog::Record));
   }
   void TearDown() override {
     wizard.reset();
@@ -156,7 +149,7 @@ TEST_F(WizardShell, ItemArrivesAtTheFirstTickAfterTheEditorWindowOpens) {
   EXPECT_TRUE(opaqueRed);
   Application->AdvanceTime(10000);
   EXPECT_EQ(TracepinItems(window.Popup()), 1);
-  EXPECT_TRUE(log.errors.empty());
+  EXPECT_TRUE(log.texts.empty());
 }
 
 TEST_F(WizardShell, OnlyTheFirstEditorWindowGetsTheItem) {
@@ -201,8 +194,8 @@ TEST_F(WizardShell, AFailureWhileTheItemIsBuiltIsReportedOnceAndLeavesNoOrphan) 
   const int items = window.Popup().Items()->Count();
   StartWizard();
   Application->AdvanceTime(5000);
-  ASSERT_EQ(log.errors.size(), 1u);
-  EXPECT_EQ(log.errors[0].substr(0, 15), u"EComponentError");
+  ASSERT_EQ(log.texts.size(), 1u);
+  EXPECT_EQ(log.texts[0].substr(0, 15), u"EComponentError");
   EXPECT_EQ(window.Popup().ComponentCount(), components);
   EXPECT_EQ(window.Popup().Items()->Count(), items);
 }
@@ -213,8 +206,8 @@ TEST_F(WizardShell, APictureThatCannotBeAddedIsReportedAndTheItemComesWithoutIt)
   const int images = window.Popup().Images()->Count();
   StartWizard();
   Application->AdvanceTime(5000);
-  ASSERT_EQ(log.errors.size(), 1u);
-  EXPECT_EQ(log.errors[0].substr(0, 17), u"EInvalidOperation");
+  ASSERT_EQ(log.texts.size(), 1u);
+  EXPECT_EQ(log.texts[0].substr(0, 17), u"EInvalidOperation");
   ASSERT_EQ(TracepinItems(window.Popup()), 1);
   EXPECT_EQ(window.Popup().Items()->Find(u"Trace&pin")->ImageIndex(), -1);
   EXPECT_EQ(window.Popup().Images()->Count(), images);
