@@ -1,7 +1,24 @@
 // The registry hive reader over any text: what it reads is written back as a file that reads
-// the same.
+// to the same hive, key by key and value by value.
 #include "fuzz/FuzzInput.h"
 #include "host/RegistryFile.h"
+
+namespace {
+
+bool SameKey(const TRegistryKey& a, const TRegistryKey& b) {
+  if (a.Name() != b.Name() || a.Values().size() != b.Values().size() ||
+      a.SubKeys().size() != b.SubKeys().size())
+    return false;
+  for (size_t i = 0; i < a.Values().size(); ++i) {
+    const TRegistryValue &x = a.Values()[i], &y = b.Values()[i];
+    if (x.Name != y.Name || x.Type != y.Type || x.Data != y.Data) return false;
+  }
+  for (size_t i = 0; i < a.SubKeys().size(); ++i)
+    if (!SameKey(*a.SubKeys()[i], *b.SubKeys()[i])) return false;
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TFuzzInput input(Data, Size);
@@ -12,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string written = idehost::RegistryText(hive);
   TRegistryHive again;
   FUZZ_CHECK(idehost::ParseRegistryText(written, u"fuzz.reg", again).MayOverwrite());
+  FUZZ_CHECK(SameKey(again.Root(), hive.Root()));
   FUZZ_CHECK(idehost::RegistryText(again) == written);
   return 0;
 }
