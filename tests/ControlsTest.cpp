@@ -105,14 +105,14 @@ TEST(Controls, SizesAtTheEndOfTheirRangeAlignWithoutOverflow) {
   form.SetBounds(0, 0, 100, 100);
   TControl* tall = Place<TLabel>(&form, {0, 0, 10, Max}, alTop);
   TControl* under = Place<TLabel>(&form, {0, Max, 10, 10}, alTop);
-  TControl* far = Place<TLabel>(&form, {Max, 0, Max, 10}, alRight);
-  TControl* farther = Place<TLabel>(&form, {Max - 1, 0, Max, 10}, alRight);
+  TControl* firstPlaced = Place<TLabel>(&form, {Max, 0, Max, 10}, alRight);
+  TControl* lastPlaced = Place<TLabel>(&form, {Max - 1, 0, Max, 10}, alRight);
   EXPECT_EQ(BoundsOf(tall), (TBounds{3, 3, 94, Max}));
   EXPECT_EQ(BoundsOf(under), (TBounds{3, Max, 94, 10}));
   // The control placed last goes first among its kind; the other's left edge lies beyond
   // int32's range and stays at its end.
-  EXPECT_EQ(BoundsOf(farther), (TBounds{100 - 3 - Max, Max, Max, 0}));
-  EXPECT_EQ(BoundsOf(far), (TBounds{std::numeric_limits<int32_t>::min(), Max, Max, 0}));
+  EXPECT_EQ(BoundsOf(lastPlaced), (TBounds{100 - 3 - Max, Max, Max, 0}));
+  EXPECT_EQ(BoundsOf(firstPlaced), (TBounds{std::numeric_limits<int32_t>::min(), Max, Max, 0}));
 }
 
 TEST(Controls, MovingAnAlignedControlChangesItsPlaceAmongItsEquals) {
