@@ -58,7 +58,9 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
 }
 
 void* LoadLibraryFile(const std::string& Path, std::string& Reason) {
-  void* library = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // dlopen searches the library path for a name without a slash.
+  const std::string file = Path.find('/') == std::string::npos ? "./" + Path : Path;
+  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* reason = dlerror();
     Reason = reason ? reason : "unknown error";

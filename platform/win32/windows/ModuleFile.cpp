@@ -2,6 +2,7 @@
 #include "platform/win32/ModuleFile.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/rtl/System.h"
 #include "platform/win32/windows/SystemError.h"
@@ -19,8 +20,12 @@ std::optional<std::string> ModuleFilePath(HMODULE Module) {
 }
 
 void* LoadLibraryFile(const std::string& Path, std::string& Reason) {
+  // LoadLibraryW searches the system's folders for a path that is not a full one.
   const String path = Utf8ToString(Path);
-  const HMODULE library = LoadLibraryW(WideText(path.c_str()));
+  const std::filesystem::path given(WideText(path.c_str()));
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(given, error);
+  const HMODULE library = LoadLibraryW(error ? given.c_str() : full.c_str());
   if (!library) Reason = SystemErrorText(GetLastError());
   return library;
 }
