@@ -258,6 +258,19 @@ TEST_F(RegistryFile, FailedReplaceRaisesAndRemovesTheTemporaryFile) {
                idehost::ERegistryFileError);
 }
 
+TEST_F(RegistryFile, AHiveBehindALinkIsWrittenWhereTheLinkPoints) {
+  if (!Win32StandIn) GTEST_SKIP() << "POSIX symbolic links";
+  fs::create_directory(folder_ / "real");
+  const fs::path target = folder_ / "real" / "registry.reg", link = folder_ / "link.reg";
+  WriteAll(target, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER]\n\n");
+  fs::create_symlink(fs::path("real") / "registry.reg", link);
+  WriteRegistryFile(SettingsHive(), link);
+  EXPECT_TRUE(fs::is_symlink(link));
+  TRegistryHive read;
+  ASSERT_EQ(ReadRegistryFile(target, read).Status, TRegistryFileStatus::rfsLoaded);
+  EXPECT_TRUE(SameHive(read, SettingsHive()));
+}
+
 TEST_F(RegistryFile, RewriteKeepsTheFilePermissions) {
   if (!Win32StandIn) GTEST_SKIP() << "POSIX permission bits; Windows files have access lists";
   const fs::path file = folder_ / "registry.reg";

@@ -27,8 +27,8 @@ struct TFileFailure {
 // Replaces File with Text at once, through a temporary file beside it that is flushed to disk
 // and renamed over File: a reader sees the old file or the new one, never a part. POSIX keeps
 // a replaced file's permissions and makes a new one private to the user; Windows gives either
-// the folder's security. On a failure File is as it was and no temporary file is left. File's
-// folder must exist.
+// the folder's security. On POSIX a symbolic link stays and the file it names is replaced. On
+// a failure File is as it was and no temporary file is left. File's folder must exist.
 std::optional<TFileFailure> ReplaceWholeFile(const std::filesystem::path& File, std::string_view Text);
 
 // Where the user's programs keep their settings: $XDG_CONFIG_HOME, else ~/.config; on

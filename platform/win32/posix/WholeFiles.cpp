@@ -120,7 +120,14 @@ TFileRead ReadWholeFile(const fs::path& File) {
   return result;
 }
 
-std::optional<TFileFailure> ReplaceWholeFile(const fs::path& File, std::string_view Text) {
+std::optional<TFileFailure> ReplaceWholeFile(const fs::path& Path, std::string_view Text) {
+  // Through a symbolic link the file it names is replaced, and the link stays.
+  std::error_code error;
+  fs::path File = Path;
+  if (fs::is_symlink(fs::symlink_status(Path, error))) {
+    File = fs::weakly_canonical(Path, error);
+    if (error) return TFileFailure{"following the link", error.message()};
+  }
   const fs::path folder = File.has_parent_path() ? File.parent_path() : fs::path(".");
   TTempFile temp((folder / ("." + File.filename().string() + ".XXXXXX")).string());
   if (!temp.Created()) return Failure("cannot create a temporary file", errno);
