@@ -47,6 +47,8 @@ TScriptLine ParseScriptLine(const std::string& raw, int number) {
 
 std::optional<TScriptLine> TScriptReader::Next() {
   for (std::string raw; std::getline(input_, raw);) {
+    // Editors may start a UTF-8 file with a byte order mark; it is no part of the first line.
+    if (number_ == 0 && raw.starts_with("\xEF\xBB\xBF")) raw.erase(0, 3);
     TScriptLine line = ParseScriptLine(raw, ++number_);
     if (!line.Command.empty()) return line;
   }

@@ -102,7 +102,13 @@ TEST(EditorHost, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
   EXPECT_EQ(host.Modules().CurrentModule()->GetFileName(), Utf8ToString(path));
   std::remove(path.c_str());
   EXPECT_THROW(host.Open(u"/nonexistent/C.pas"), EFOpenError);
-  EXPECT_EQ(host.Modules().GetModuleCount(), 2);
+
+  // A UTF-8 file's byte order mark is not in the editor's text.
+  const std::string marked = UniqueTempPath("EditorHostTestMarked.pas");
+  std::ofstream(marked, std::ios::binary) << "\xEF\xBB\xBFunit C;\r\n";
+  EXPECT_EQ(host.Open(Utf8ToString(marked))->Text(), "unit C;\r\n");
+  std::remove(marked.c_str());
+  EXPECT_EQ(host.Modules().GetModuleCount(), 3);
 }
 
 // A folder, a pipe or a device is no file's text: reading one could wait for a writer or

@@ -50,6 +50,15 @@ TEST(ScriptReader, SkipsLinesWithoutACommandAndCountsEveryLine) {
   EXPECT_FALSE(reader.Next());
 }
 
+TEST(ScriptReader, AByteOrderMarkStartsNoCommand) {
+  std::istringstream input("\xEF\xBB\xBFopen a.pas\r\n\xEF\xBB\xBFmenu\n");
+  TScriptReader reader(input);
+  const std::optional<idehost::TScriptLine> first = reader.Next(), second = reader.Next();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->Command, "open");
+  EXPECT_EQ(second->Command, "\xEF\xBB\xBFmenu");  // only the file's start holds one
+}
+
 TEST(ScriptReader, FirstWordAndTheRestWithItsInnerAndTrailingBlanks) {
   const struct {
     const char* Text;
