@@ -31,7 +31,13 @@ TEditWindow& EditWindow(TIDEHost& IDE) {
 void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
   Runner.Define("open", "open PATH", [&IDE](const TScriptLine& line) {
     if (line.Arguments.empty()) throw EScriptUsage();
-    IDE.OpenFile(line.Arguments);
+    // A file that cannot be opened is the script's failure, as a project that cannot be.
+    try {
+      IDE.OpenFile(line.Arguments);
+    } catch (const EFOpenError& error) {
+      IDE.SetFailed();
+      IDE.ReportError(error, BelowWorkingFolder);
+    }
   });
   Runner.Define("cursor", "cursor LINE COL", [&IDE](const TScriptLine& line) {
     ExpectWords(line, 2);

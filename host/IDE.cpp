@@ -90,6 +90,13 @@ void TIDEHost::OpenFile(const std::string& Path) {
   if (!editWindow_) editWindow_ = std::make_unique<TEditWindow>();
 }
 
+std::string BelowWorkingFolder(std::string Text) {
+  const std::string folder = (std::filesystem::current_path() / "").string();  // with its separator
+  for (size_t at = Text.find(folder); at != std::string::npos; at = Text.find(folder, at + 1))
+    if (at == 0 || Text[at - 1] == '"') Text.erase(at, folder.size());
+  return Text;
+}
+
 std::string TIDEHost::DisplayName(const String& FileName) const {
   const std::filesystem::path file(StringToUtf8(FileName));
   const std::filesystem::path relative = file.lexically_relative(std::filesystem::current_path());

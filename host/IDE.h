@@ -26,6 +26,10 @@ struct THostSettings {
   String Title = u"RAD Studio 10.2";
 };
 
+// Errors name files by their absolute paths; the transcript shows them as DisplayName does.
+// A path starts the message or follows a quote.
+std::string BelowWorkingFolder(std::string Text);
+
 class TIDEHost : public TObject {
  public:
   TIDEHost(std::ostream& Out, THostSettings Settings);

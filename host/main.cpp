@@ -79,6 +79,14 @@ int Run(const TCommandLine& commandLine, idehost::TScriptRunner& runner, idehost
   return understood && !ide.Failed() ? 0 : 1;
 }
 
+// A transcript that could not be written (a full disk) fails the run, whatever it held.
+int Finish(int status) {
+  std::cout.flush();
+  if (std::cout) return status;
+  std::cerr << "idehost: the transcript could not be written\n";
+  return status == 0 ? 1 : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,7 +104,7 @@ int main(int argc, char** argv) {
   runner.Define("quit", "quit", [](const idehost::TScriptLine&) {});
   if (commandLine.Help) {
     std::cout << Usage << "\nscript commands, one a line ('#' starts a comment):\n" << runner.Help();
-    return 0;
+    return Finish(0);
   }
-  return Run(commandLine, runner, ide);
+  return Finish(Run(commandLine, runner, ide));
 }
