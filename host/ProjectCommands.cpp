@@ -15,13 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Errors name files by their absolute paths; the transcript shows them as DisplayName does.
-// A path starts the message or follows a quote.
-std::string BelowWorkingFolder(std::string text) {
-  const std::string folder = (fs::current_path() / "").string();  // with its separator
-  for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + 1))
-    if (at == 0 || text[at - 1] == '"') text.erase(at, folder.size());
-  return text;
+// A path may hold blanks: the whole argument is the path when it names a file, else its last
+// word is the configuration.
+std::pair<std::string, std::string> PathAndConfig(const std::string& Arguments) {
+  std::error_code error;
+  if (fs::is_regular_file(Arguments, error)) return {Arguments, {}};
+  const size_t blank = Arguments.find_last_of(" \t");
+  if (blank == std::string::npos) return {Arguments, {}};
+  return {Arguments.substr(0, Arguments.find_last_not_of(" \t", blank) + 1), Arguments.substr(blank + 1)};
 }
 
 class TProjectCommands : public THostFeature {
@@ -38,9 +39,9 @@ class TProjectCommands : public THostFeature {
 
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("project", "project PATH [CONFIG]", [this](const TScriptLine& line) {
-      const auto words = line.Words();
-      if (words.empty() || words.size() > 2) throw EScriptUsage();
-      OpenProject(words[0], words.size() == 2 ? words[1] : std::string());
+      if (line.Words().empty()) throw EScriptUsage();
+      const auto [path, config] = PathAndConfig(line.Arguments);
+      OpenProject(path, config);
     });
     Runner.Define("close-project", "close-project", [this](const TScriptLine& line) {
       ExpectWords(line, 0);

@@ -81,9 +81,36 @@ struct TBuildConfiguration {
   int Line;
 };
 
+// The project file as UTF-8 with LF line ends, so that the parser's offsets and the lines
+// counted here agree: UTF-16 (by its byte order mark) is converted, and CR LF and a lone CR
+// end a line as XML has them do.
+std::string ProjectXml(std::string bytes) {
+  const bool littleEndian = bytes.starts_with("\xFF\xFE"), bigEndian = bytes.starts_with("\xFE\xFF");
+  if (littleEndian || bigEndian) {
+    String text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const auto first = static_cast<uint8_t>(bytes[i]), second = static_cast<uint8_t>(bytes[i + 1]);
+      text += static_cast<char16_t>(littleEndian ? first | second << 8 : first << 8 | second);
+    }
+    bytes = StringToUtf8(text);
+  }
+  std::string xml;
+  xml.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') {
+      xml += bytes[i];
+      continue;
+    }
+    xml += '\n';
+    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+  }
+  return xml;
+}
+
 class TDprojReader {
  public:
-  explicit TDprojReader(const fs::path& file) : file_(file), bytes_(ReadProjectFile(file)), lines_(bytes_) {
+  explicit TDprojReader(const fs::path& file)
+      : file_(file), bytes_(ProjectXml(ReadProjectFile(file))), lines_(bytes_) {
     const pugi::xml_parse_result parsed = document_.load_buffer(bytes_.data(), bytes_.size());
     if (!parsed)
       RaiseLoadError(file_, lines_.LineOf(parsed.offset),

@@ -217,6 +217,41 @@ TEST_F(ProjectLoaderFiles, UnknownConditionFormsNameTheFileAndLine) {
   }
 }
 
+// Lines are counted as the file has them, whatever its encoding and line ends.
+TEST_F(ProjectLoaderFiles, ErrorsNameTheLineInEveryEncodingAndLineEnd) {
+  const std::string lines[] = {"<Project>",
+                               "  <PropertyGroup>",
+                               "    <MainSource>Demo.dpr</MainSource>",
+                               "  </PropertyGroup>",
+                               "  <PropertyGroup Condition=\"'a'<>'b'\">",
+                               "  </PropertyGroup>",
+                               "</Project>"};
+  const auto joined = [&](const std::string& end) {
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+  };
+  const auto utf16 = [](const std::string& text, bool littleEndian) {
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : text) bytes += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return bytes;
+  };
+  const std::pair<const char*, std::string> files[] = {
+      {"LF", joined("\n")},
+      {"CR LF", joined("\r\n")},
+      {"CR", joined("\r")},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + joined("\r\n")},
+      {"UTF-16 LE", utf16(joined("\r\n"), true)},
+      {"UTF-16 BE", utf16(joined("\n"), false)},
+  };
+  for (const auto& [what, text] : files) {
+    const fs::path file = Write("Encoded.dproj", text);
+    const std::string error = LoadError(file);
+    EXPECT_TRUE(error.starts_with(file.string() + ":5: cannot evaluate the condition"))
+        << what << ": " << error;
+  }
+}
+
 TEST_F(ProjectLoaderFiles, BrokenProjectsAreClearErrors) {
   struct TCase {
     std::string Text;

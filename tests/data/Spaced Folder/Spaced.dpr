@@ -1,0 +1,4 @@
+program Spaced;
+
+begin
+end.
