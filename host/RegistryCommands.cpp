@@ -45,8 +45,10 @@ class TRegistryCommands : public THostFeature {
   // The registry command shows a key under its root, as a registry editor does; a key written
   // either way is the same one.
   static String KeyBelowRoot(const TRegistryHive& Hive, String Key) {
-    const String root = Hive.Root().Name() + u"\\";
-    if (Key.size() > root.size() && SameText(Key.substr(0, root.size()), root)) Key.erase(0, root.size());
+    const String root = Hive.Root().Name();
+    if (SameText(Key, root)) return {};
+    if (Key.size() > root.size() && Key[root.size()] == u'\\' && SameText(Key.substr(0, root.size()), root))
+      Key.erase(0, root.size() + 1);
     return Key;
   }
 
