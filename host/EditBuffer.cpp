@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/TextScan.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/win32/WholeFiles.h"
 
@@ -50,8 +51,8 @@ ComPtr<IOTAEditView> TEditBuffer::GetEditView(int32_t Index) {
 ComPtr<TEditBuffer> TEditBuffer::FromFile(const String& FileName) {
   TFileRead file = ReadWholeFile(std::filesystem::path(StringToUtf8(FileName)));
   if (file.Status != TFileReadStatus::frsRead) throw EFOpenError(u"Cannot open file \"" + FileName + u"\"");
-  // The editor never shows a UTF-8 file's byte order mark: it is no part of the text.
-  if (file.Text.starts_with("\xEF\xBB\xBF")) file.Text.erase(0, 3);
+  // The editor never shows a UTF-8 file's byte order mark.
+  if (file.Text.starts_with(Utf8ByteOrderMark)) file.Text.erase(0, Utf8ByteOrderMark.size());
   return ComPtr<TEditBuffer>(new TEditBuffer(FileName, std::move(file.Text)));
 }
 

@@ -14,7 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr size_t kHexLineWidth = 76;  // regedit's wrapping, continued with ",\"
 
 // ---------------------------------------------------------------------------
@@ -329,7 +328,7 @@ class TRegistryParser {
 };
 
 void ParseInto(std::string_view text, TRegistryHive& hive) {
-  ConsumePrefix(text, kByteOrderMark);
+  ConsumePrefix(text, Utf8ByteOrderMark);
   if (text.empty()) Fault(1, "the file is empty (truncated?)");
   // The writer ends every line, so a last line without its end was cut off; the whole lines
   // before it are still read.

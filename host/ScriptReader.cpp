@@ -47,8 +47,7 @@ TScriptLine ParseScriptLine(const std::string& raw, int number) {
 
 std::optional<TScriptLine> TScriptReader::Next() {
   for (std::string raw; std::getline(input_, raw);) {
-    // Editors may start a UTF-8 file with a byte order mark; it is no part of the first line.
-    if (number_ == 0 && raw.starts_with("\xEF\xBB\xBF")) raw.erase(0, 3);
+    if (number_ == 0 && raw.starts_with(Utf8ByteOrderMark)) raw.erase(0, Utf8ByteOrderMark.size());
     TScriptLine line = ParseScriptLine(raw, ++number_);
     if (!line.Command.empty()) return line;
   }
@@ -61,6 +60,16 @@ std::pair<std::string, std::string> SplitFirstWord(const std::string& Text) {
   const size_t end = Text.find_first_of(Blanks, start);
   const size_t rest = Text.find_first_not_of(Blanks, end);
   return {Text.substr(start, end - start), rest == std::string::npos ? std::string() : Text.substr(rest)};
+}
+
+std::pair<std::string, std::string> SplitLastWord(const std::string& Text) {
+  const size_t end = Text.find_last_not_of(Blanks);
+  if (end == std::string::npos) return {};
+  const size_t blank = Text.find_last_of(Blanks, end);
+  if (blank == std::string::npos) return {Text.substr(0, end + 1), {}};
+  const size_t before = Text.find_last_not_of(Blanks, blank);
+  return {before == std::string::npos ? std::string() : Text.substr(0, before + 1),
+          Text.substr(blank + 1, end - blank)};
 }
 
 std::optional<std::string> UnescapeText(const std::string& text) {

@@ -12,6 +12,8 @@ namespace idehost {
 // Blank sets for Trim: the blanks within a line, and those with the line breaks.
 inline constexpr std::string_view SpaceAndTab = " \t";
 inline constexpr std::string_view WhiteSpace = " \t\r\n";
+// What editors may put at the start of a UTF-8 file; no part of its text.
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Text without the characters of Blanks at its start (TrimLeft) or at either end (Trim).
 std::string_view TrimLeft(std::string_view Text, std::string_view Blanks);
