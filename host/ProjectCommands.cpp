@@ -20,9 +20,7 @@ namespace fs = std::filesystem;
 std::pair<std::string, std::string> PathAndConfig(const std::string& Arguments) {
   std::error_code error;
   if (fs::is_regular_file(Arguments, error)) return {Arguments, {}};
-  const size_t blank = Arguments.find_last_of(" \t");
-  if (blank == std::string::npos) return {Arguments, {}};
-  return {Arguments.substr(0, Arguments.find_last_not_of(" \t", blank) + 1), Arguments.substr(blank + 1)};
+  return SplitLastWord(Arguments);
 }
 
 class TProjectCommands : public THostFeature {

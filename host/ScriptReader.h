@@ -34,6 +34,9 @@ TScriptLine ParseScriptLine(const std::string& raw, int number);
 // The first word of Text and the rest after the blanks that follow it, for an argument that
 // may hold blanks after leading words.
 std::pair<std::string, std::string> SplitFirstWord(const std::string& Text);
+// The text before the blanks that precede its last word, and that word; all of Text and
+// nothing when it is one word.
+std::pair<std::string, std::string> SplitLastWord(const std::string& Text);
 
 // Expands \n, \t and \\; any other backslash sequence is an error (nullopt).
 std::optional<std::string> UnescapeText(const std::string& text);

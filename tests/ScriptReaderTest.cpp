@@ -9,6 +9,7 @@
 
 using idehost::ParseScriptLine;
 using idehost::SplitFirstWord;
+using idehost::SplitLastWord;
 using idehost::TScriptReader;
 using idehost::UnescapeText;
 
@@ -74,6 +75,22 @@ TEST(ScriptReader, FirstWordAndTheRestWithItsInnerAndTrailingBlanks) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(SplitFirstWord(c.Text), (std::pair<std::string, std::string>{c.Word, c.Rest})) << c.Text;
+}
+
+TEST(ScriptReader, LastWordAndTheTextBeforeIt) {
+  const struct {
+    const char* Text;
+    const char* Before;
+    const char* Word;
+  } cases[] = {
+      {"My Src/App.dpr Release", "My Src/App.dpr", "Release"},
+      {"App.dpr \f\tDebug ", "App.dpr", "Debug"},
+      {"App.dpr", "App.dpr", ""},
+      {" Release", "", "Release"},
+      {" \t", "", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SplitLastWord(c.Text), (std::pair<std::string, std::string>{c.Before, c.Word})) << c.Text;
 }
 
 TEST(ScriptReader, TextEscapes) {
