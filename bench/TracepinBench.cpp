@@ -23,8 +23,8 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/SourceGenerator.h"
-#include "host/EditorHost.h"
-#include "host/Projects.h"
+#include "host/services/ServicesCore.h"
+#include "host/services/Projects.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/RegularExpressions.h"
 #include "platform/win32/RegistryHive.h"
@@ -32,7 +32,7 @@
 #include "source/Tracepin.Wizard.h"
 
 using idehost::TEditBuffer;
-using idehost::TEditorHost;
+using idehost::TServicesCore;
 
 namespace {
 
@@ -150,7 +150,7 @@ class TOpenUnit {
     buffer_->SetCursor({LastLineCursorCol, lastLine_});
   }
 
-  TEditorHost& Host() { return host_; }
+  TServicesCore& Host() { return host_; }
   TEditBuffer& Buffer() { return *buffer_; }
   ComPtr<IOTASourceEditor> SourceEditor() const { return buffer_; }
   void SelectLastIdentifier() {
@@ -162,7 +162,7 @@ class TOpenUnit {
 
  private:
   const std::string& text_;
-  TEditorHost host_;
+  TServicesCore host_;
   ComPtr<TEditBuffer> buffer_;
   int32_t lastLine_ = 0;
 };
@@ -264,7 +264,7 @@ class TWizardInHost {
 // holding Source. The file on disk only has to exist, in a folder of this process's own.
 class TOpenGeneratedProject {
  public:
-  TOpenGeneratedProject(TEditorHost& host, const std::string& source)
+  TOpenGeneratedProject(TServicesCore& host, const std::string& source)
       : folder_(std::filesystem::temp_directory_path() / ("tracepin-bench-" + std::to_string(getpid()))) {
     std::filesystem::create_directories(folder_);
     data_.ProjectFile = data_.MainSource = folder_ / "Generated.dpr";
@@ -291,7 +291,7 @@ String ExpectedMessages(bool projectNamesUnit) {
          u"Checking of LibrayrPath not currently implemented\n";
 }
 
-String PostedMessages(const TEditorHost& host) {
+String PostedMessages(const TServicesCore& host) {
   String posted;
   for (const auto& message : host.Messages().ToolMessages()) posted += message.Text + u"\n";
   return posted;
@@ -344,7 +344,7 @@ void Search(benchmark::State& state, size_t size, const char* pattern, const cha
 // whole text.
 void ScanThreePatterns(benchmark::State& state, size_t size) {
   const std::string name = "ScanEditorText/three_patterns";
-  TEditorHost host;
+  TServicesCore host;
   const ComPtr<TEditBuffer> buffer = host.OpenText(u"C:\\Src\\Generated.dpr", ProjectTextWithoutWords(size));
   auto scan = [&] {
     TRegExScanner uses(TRegEx(u"\\bUses\\b", SearchOptions)),

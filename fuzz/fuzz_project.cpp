@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "fuzz/FuzzInput.h"
-#include "host/ProjectLoader.h"
-#include "host/Projects.h"
+#include "host/files/ProjectLoader.h"
+#include "host/services/Projects.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The registry hive reader over any text: what it reads is written back as a file that reads
 // to the same hive, key by key and value by value.
 #include "fuzz/FuzzInput.h"
-#include "host/RegistryFile.h"
+#include "host/files/RegistryFile.h"
 
 namespace {
 

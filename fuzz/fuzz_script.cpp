@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "fuzz/FuzzInput.h"
-#include "host/ScriptReader.h"
+#include "host/script/ScriptReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TFuzzInput input(Data, Size);

@@ -1,7 +1,7 @@
 // The identifier and the selection under the cursor, read through the host's edit buffer over
 // any text, cursor and block, in the single-byte and the double-byte code page.
 #include "fuzz/FuzzInput.h"
-#include "host/EditorHost.h"
+#include "host/services/ServicesCore.h"
 #include "platform/rtl/CodePages.h"
 #include "source/Tracepin.Functions.h"
 
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string text(input.Rest());
 
   SetSystemCodePage(flags & 1 ? 932 : CP_WINDOWS_1252);
-  idehost::TEditorHost host;
+  idehost::TServicesCore host;
   const ComPtr<idehost::TEditBuffer> buffer = host.OpenText(u"Fuzz.pas", text);
   if (flags & 2) buffer->SelectBlock(blockFrom, blockTo);
   buffer->TopView()->SetCursorPos(cursor);

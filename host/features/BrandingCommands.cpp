@@ -1,0 +1,71 @@
+// The splash screen and About box in idehost: the services plug-ins add their entries
+// through, the splash entries printed as the IDE starts, and the commands that show them.
+#include "host/services/Branding.h"
+#include "host/features/HostFeature.h"
+#include "host/process/IDE.h"
+#include "host/script/ScriptRunner.h"
+#include "host/ui/Svg.h"
+
+namespace idehost {
+
+namespace {
+
+class TBrandingFeature : public THostFeature {
+ public:
+  explicit TBrandingFeature(TIDEHost& IDE)
+      : ide_(IDE), splash_(IDE.Services().SplashScreen()), about_(IDE.Services().AboutBox()) {
+    SplashScreenServices = ComPtr<IOTASplashScreenServices>(&splash_);
+  }
+  ~TBrandingFeature() override { CloseSplashScreen(); }
+
+  // The splash screen closes once the IDE has started: a plug-in entered later, as after a
+  // restart, finds no splash-screen services, as in the IDE.
+  void Started() override {
+    PrintSplash();
+    CloseSplashScreen();
+  }
+
+  void DefineCommands(TScriptRunner& Runner) override {
+    Runner.Define("splash", "splash", [this](const TScriptLine& line) {
+      ExpectWords(line, 0);
+      PrintSplash();
+    });
+    Runner.Define("about", "about", [this](const TScriptLine& line) {
+      ExpectWords(line, 0);
+      for (const TBrandingEntry& entry : about_.Entries()) {
+        ide_.Out() << "about " << entry.Index << " title=\"" << StringToUtf8(entry.Title)
+                   << "\" description=\"" << StringToUtf8(entry.Description) << "\" licence=\""
+                   << StringToUtf8(entry.LicenseStatus) << "\" sku=\"" << StringToUtf8(entry.SKUName)
+                   << "\" bitmap=" << BitmapSize(entry.Bitmap)
+                   << (entry.IsUnRegistered ? " unregistered" : "") << '\n';
+      }
+    });
+    Runner.Define("snapshot-about", "snapshot-about FILE.svg", [this](const TScriptLine& line) {
+      ExpectWords(line, 1);
+      WriteSvgFile(line.Arguments, AboutBoxSvg(about_.Entries()));
+      ide_.Out() << "snapshot " << line.Arguments << '\n';
+    });
+  }
+
+ private:
+  void CloseSplashScreen() {
+    if (SplashScreenServices.get() == &splash_) SplashScreenServices.reset();
+  }
+  void PrintSplash() {
+    for (const TBrandingEntry& entry : splash_.Entries()) {
+      ide_.Out() << "splash " << StringToUtf8(entry.Title) << " licence=" << StringToUtf8(entry.LicenseStatus)
+                 << " sku=" << StringToUtf8(entry.SKUName) << " bitmap=" << BitmapSize(entry.Bitmap)
+                 << (entry.IsUnRegistered ? " unregistered" : "") << '\n';
+    }
+  }
+
+  TIDEHost& ide_;
+  TSplashScreenServices& splash_;
+  TAboutBoxServices& about_;
+};
+
+const bool Registered = RegisterHostFeature<TBrandingFeature>("branding");
+
+}  // namespace
+
+}  // namespace idehost

@@ -1,0 +1,123 @@
+#include "host/process/IDE.h"
+#include "host/script/ScriptRunner.h"
+
+namespace idehost {
+
+namespace {
+
+std::string OnOff(bool value) {
+  return value ? "on" : "off";
+}
+
+TOTAEditPos EditPosArgument(const std::string& LineWord, const std::string& ColWord) {
+  const int32_t line = IntegerArgument(LineWord, "LINE");
+  const int32_t col = IntegerArgument(ColWord, "COL");
+  if (line < 1) throw EScriptError(u"LINE must be 1 or more");
+  if (col < 1 || col > INT16_MAX) throw EScriptError(u"COL must be from 1 to 32767");
+  return {static_cast<int16_t>(col), line};
+}
+
+TEditBuffer& TopBuffer(TIDEHost& IDE) {
+  ComPtr<TEditBuffer> top = IDE.Services().TopBuffer();
+  if (!top) throw EScriptError(u"no file is open in the editor (use 'open PATH')");
+  return *top;
+}
+
+TEditWindow& EditWindow(TIDEHost& IDE) {
+  if (!IDE.EditWindow()) throw EScriptError(u"the editor window is not open yet (use 'open PATH')");
+  return *IDE.EditWindow();
+}
+
+void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
+  Runner.Define("open", "open PATH", [&IDE](const TScriptLine& line) {
+    if (line.Arguments.empty()) throw EScriptUsage();
+    // A file that cannot be opened is the script's failure, as a project that cannot be.
+    try {
+      IDE.OpenFile(line.Arguments);
+    } catch (const EFOpenError& error) {
+      IDE.SetFailed();
+      IDE.ReportError(error, BelowWorkingFolder);
+    }
+  });
+  Runner.Define("cursor", "cursor LINE COL", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 2);
+    const auto words = line.Words();
+    TopBuffer(IDE).SetCursor(EditPosArgument(words[0], words[1]));
+  });
+  Runner.Define("select", "select LINE COL LINE COL", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 4);
+    const auto words = line.Words();
+    TopBuffer(IDE).SelectBlock(EditPosArgument(words[0], words[1]), EditPosArgument(words[2], words[3]));
+  });
+  Runner.Define("unselect", "unselect", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 0);
+    TopBuffer(IDE).ClearBlock();
+  });
+  Runner.Define("type", "type TEXT (escapes \\n, \\t, \\\\)", [&IDE](const TScriptLine& line) {
+    const String text = TextArgument(line.Arguments);
+    TopBuffer(IDE).TypeText(text);
+  });
+  Runner.Define("wait", "wait MS", [](const TScriptLine& line) {
+    ExpectWords(line, 1);
+    const int32_t ms = IntegerArgument(line.Words()[0], "MS");
+    if (ms < 0) throw EScriptError(u"MS must not be negative");
+    Application->AdvanceTime(static_cast<uint32_t>(ms));
+  });
+  Runner.Define("menu", "menu", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 0);
+    const TMenuItem& items = *EditWindow(IDE).Popup().Items();
+    for (int i = 0; i < items.Count(); ++i) {
+      const TMenuItem& item = *items.Items(i);
+      IDE.Out() << "item " << StringToUtf8(item.Caption()) << " name=" << StringToUtf8(item.Name())
+                << " image=" << item.ImageIndex() << '\n';
+    }
+  });
+  Runner.Define("click", "click CAPTION", [&IDE](const TScriptLine& line) {
+    if (line.Arguments.empty()) throw EScriptUsage();
+    TMenuItem* item = EditWindow(IDE).Popup().Items()->Find(Utf8ToString(line.Arguments));
+    if (!item)
+      throw EScriptError(Utf8ToString("the editor's popup menu has no item '" + line.Arguments + "'"));
+    item->Click();
+  });
+  Runner.Define("answer", "answer ok|cancel", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 1);
+    const std::string answer = line.Words()[0];
+    if (answer != "ok" && answer != "cancel") throw EScriptUsage();
+    IDE.Services().AnswerNextDialog(answer == "ok");
+  });
+  Runner.Define("breakpoints", "breakpoints", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 0);
+    int number = 0;
+    for (const ComPtr<TBreakpoint>& breakpoint : IDE.Services().Debugger().Breakpoints()) {
+      IDE.Out() << "breakpoint " << ++number << ' ' << IDE.DisplayName(breakpoint->GetFileName()) << ':'
+                << breakpoint->GetLineNumber() << " log-result=" << OnOff(breakpoint->LogResult())
+                << " break=" << OnOff(breakpoint->DoBreak())
+                << " expression=" << StringToUtf8(breakpoint->EvalExpression()) << '\n';
+    }
+  });
+  Runner.Define("messages", "messages", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 0);
+    for (const TToolMessage& message : IDE.Services().Messages().ToolMessages()) {
+      IDE.Out() << "message [" << StringToUtf8(message.Prefix) << "] " << StringToUtf8(message.Text) << " @ "
+                << IDE.DisplayName(message.FileName) << ':' << message.Line << ':' << message.Column << '\n';
+    }
+  });
+  Runner.Define("shutdown", "shutdown", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 0);
+    IDE.Shutdown();
+  });
+}
+
+class TEditorCommands : public THostFeature {
+ public:
+  explicit TEditorCommands(TIDEHost& IDE) : ide_(IDE) {}
+  void DefineCommands(TScriptRunner& Runner) override { DefineEditorCommands(Runner, ide_); }
+
+ private:
+  TIDEHost& ide_;
+};
+
+const bool Registered = RegisterHostFeature<TEditorCommands>("editor");
+}  // namespace
+
+}  // namespace idehost

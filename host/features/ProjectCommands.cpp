@@ -1,0 +1,107 @@
+// Projects in idehost: the project of --project opens as the IDE starts, and scripts open,
+// close and list them.
+#include <filesystem>
+#include <memory>
+
+#include "host/features/HostFeature.h"
+#include "host/process/IDE.h"
+#include "host/services/Projects.h"
+#include "host/script/ScriptRunner.h"
+#include "platform/vcl/Forms.h"
+
+namespace idehost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A path may hold blanks: the whole argument is the path when it names a file, else its last
+// word is the configuration.
+std::pair<std::string, std::string> PathAndConfig(const std::string& Arguments) {
+  std::error_code error;
+  if (fs::is_regular_file(Arguments, error)) return {Arguments, {}};
+  return SplitLastWord(Arguments);
+}
+
+class TProjectCommands : public THostFeature {
+ public:
+  explicit TProjectCommands(TIDEHost& IDE) : ide_(IDE) {}
+
+  void Starting() override {
+    if (ide_.Settings().ProjectFile.empty()) return;
+    // What is no project error (the system's own) is shown as the IDE shows any error.
+    if (!Application->HandleErrorsOf(
+            nullptr, [&] { OpenProject(ide_.Settings().ProjectFile, ide_.Settings().Config); }))
+      ide_.SetFailed();
+  }
+
+  void DefineCommands(TScriptRunner& Runner) override {
+    Runner.Define("project", "project PATH [CONFIG]", [this](const TScriptLine& line) {
+      if (line.Words().empty()) throw EScriptUsage();
+      const auto [path, config] = PathAndConfig(line.Arguments);
+      OpenProject(path, config);
+    });
+    Runner.Define("close-project", "close-project", [this](const TScriptLine& line) {
+      ExpectWords(line, 0);
+      if (!project_) throw EScriptError(u"no project is open");
+      CloseProject();
+    });
+    Runner.Define("modules", "modules", [this](const TScriptLine& line) {
+      ExpectWords(line, 0);
+      PrintModules();
+    });
+  }
+
+ private:
+  void OpenProject(const std::string& Path, const std::string& Config) {
+    if (project_) CloseProject();
+    try {
+      const TProjectData data = LoadProject(fs::absolute(Path).lexically_normal(), Utf8ToString(Config));
+      project_ = std::make_unique<TOpenProject>(ide_.Services(), data);
+    } catch (const Exception& error) {
+      ide_.SetFailed();
+      ide_.ReportError(error, BelowWorkingFolder);
+      return;
+    }
+    const TProjectData& data = project_->Data();
+    ide_.Out() << "project " << ide_.DisplayName(project_->Project()->GetFileName())
+               << " main=" << ide_.DisplayName(project_->MainSource()->GetFileName());
+    if (!data.Config.empty()) ide_.Out() << " config=" << StringToUtf8(data.Config);
+    ide_.Out() << " units=" << data.Units.size() << '\n';
+    for (const TMissingUnit& unit : project_->MissingUnits())
+      ide_.Out() << "project unit " << StringToUtf8(unit.Include)
+                 << " left out: " << ide_.DisplayName(unit.FileName) << " cannot be read\n";
+  }
+
+  void CloseProject() {
+    const std::string name = ide_.DisplayName(project_->Project()->GetFileName());
+    project_.reset();
+    ide_.Out() << "project " << name << " closed\n";
+  }
+
+  void PrintModules() {
+    TModuleServices& modules = ide_.Services().Modules();
+    for (int32_t index = 0; index < modules.GetModuleCount(); ++index) {
+      const ComPtr<IOTAModule> module = modules.GetModule(index);
+      ide_.Out() << "module " << index + 1 << ' ' << KindOf(module) << ' '
+                 << ide_.DisplayName(module->GetFileName())
+                 << (module == modules.CurrentModule() ? " current" : "") << '\n';
+    }
+  }
+
+  const char* KindOf(const ComPtr<IOTAModule>& Module) const {
+    if (Supports<IOTAProjectGroup>(Module)) return "group";
+    if (Supports<IOTAProject>(Module)) return "project";
+    if (project_ && project_->IsUnit(Module)) return "unit";
+    return "file";
+  }
+
+  TIDEHost& ide_;
+  std::unique_ptr<TOpenProject> project_;
+};
+
+const bool Registered = RegisterHostFeature<TProjectCommands>("projects");
+
+}  // namespace
+
+}  // namespace idehost

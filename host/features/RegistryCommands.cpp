@@ -1,0 +1,79 @@
+// The registry in idehost's scripts: printing the hive, editing the stored file as a
+// registry editor would with the IDE closed, and the failure switch of the stand-in's calls.
+#include "host/features/HostFeature.h"
+#include "host/process/IDE.h"
+#include "host/files/RegistryFile.h"
+#include "host/script/ScriptRunner.h"
+#include "platform/win32/RegistryHive.h"
+
+namespace idehost {
+
+namespace {
+
+TRegistryCalls RegistryCallsArgument(const std::string& Word) {
+  if (Word == "read") return {TRegistryCall::rcRead};
+  if (Word == "write") return {TRegistryCall::rcWrite};
+  if (Word == "all") return {TRegistryCall::rcRead, TRegistryCall::rcWrite};
+  if (Word == "none") return {};
+  throw EScriptUsage();
+}
+
+class TRegistryCommands : public THostFeature {
+ public:
+  explicit TRegistryCommands(TIDEHost& IDE) : ide_(IDE) {}
+  ~TRegistryCommands() override { SetRegistryFailure({}); }
+
+  void DefineCommands(TScriptRunner& Runner) override {
+    Runner.Define("registry", "registry", [this](const TScriptLine& line) {
+      ExpectWords(line, 0);
+      RefreshCurrentUserHive();
+      ide_.Out() << RegistryText(ide_.Hive());
+    });
+    Runner.Define("regedit", "regedit KEY NAME VALUE (a string value in the stored hive, after 'shutdown')",
+                  [this](const TScriptLine& line) { EditStoredHive(line); });
+    Runner.Define("registry-fault", "registry-fault read|write|all|none [SKIP] (later registry calls fail)",
+                  [](const TScriptLine& line) {
+                    const std::vector<std::string> words = line.Words();
+                    if (words.empty() || words.size() > 2) throw EScriptUsage();
+                    const int32_t skip = words.size() == 2 ? IntegerArgument(words[1], "SKIP") : 0;
+                    if (skip < 0) throw EScriptError(u"SKIP must not be negative");
+                    SetRegistryFailure(RegistryCallsArgument(words[0]), static_cast<uint32_t>(skip));
+                  });
+  }
+
+ private:
+  // The registry command shows a key under its root, as a registry editor does; a key written
+  // either way is the same one.
+  static String KeyBelowRoot(const TRegistryHive& Hive, String Key) {
+    const String root = Hive.Root().Name();
+    if (SameText(Key, root)) return {};
+    if (Key.size() > root.size() && Key[root.size()] == u'\\' && SameText(Key.substr(0, root.size()), root))
+      Key.erase(0, root.size() + 1);
+    return Key;
+  }
+
+  // As a registry editor does while the IDE is closed: the hive file itself is changed.
+  void EditStoredHive(const TScriptLine& Line) const {
+    const auto [key, afterKey] = SplitFirstWord(Line.Arguments);
+    const auto [name, value] = SplitFirstWord(afterKey);
+    if (key.empty() || name.empty()) throw EScriptUsage();
+    if (!ide_.HasShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
+    const std::filesystem::path& file = ide_.RegistryFile();
+    TRegistryHive hive;
+    const TRegistryReadResult read = ReadRegistryFile(file, hive);
+    if (!read.MayOverwrite()) throw EScriptError(read.Error + u" (the file is left as it is)");
+    const String text = Utf8ToString(value);
+    hive.CreateKey(KeyBelowRoot(hive, Utf8ToString(key)))
+        .SetValue({Utf8ToString(name), REG_SZ, StringValueData(text)});
+    WriteRegistryFile(hive, file);
+    ide_.Out() << "regedit " << key << ' ' << name << " = \"" << StringToUtf8(text) << "\"\n";
+  }
+
+  TIDEHost& ide_;
+};
+
+const bool Registered = RegisterHostFeature<TRegistryCommands>("registry");
+
+}  // namespace
+
+}  // namespace idehost

@@ -1,0 +1,46 @@
+// What a long run needs from idehost: the memory in use, and the IDE's own actions that let
+// go of what the user made (the breakpoint list's "delete all", the message view's "clear")
+// and of the host's records, so that what stays allocated is what the plug-in kept.
+#include "host/features/HostFeature.h"
+#include "host/process/IDE.h"
+#include "host/services/Projects.h"
+#include "host/script/ScriptRunner.h"
+#include "platform/win32/HeapUsage.h"
+
+namespace idehost {
+
+namespace {
+
+class TSoakCommands : public THostFeature {
+ public:
+  explicit TSoakCommands(TIDEHost& IDE) : ide_(IDE) {}
+
+  void DefineCommands(TScriptRunner& Runner) override {
+    Runner.Define("memory", "memory (the heap's bytes in use)", [this](const TScriptLine& line) {
+      ExpectWords(line, 0);
+      ide_.Out() << "memory " << HeapBytesInUse() << " bytes in use\n";
+    });
+    Runner.Define("delete-breakpoints", "delete-breakpoints", [this](const TScriptLine& line) {
+      ExpectWords(line, 0);
+      ide_.Services().Debugger().Clear();
+    });
+    Runner.Define("clear-messages", "clear-messages", [this](const TScriptLine& line) {
+      ExpectWords(line, 0);
+      ide_.Services().Messages().Clear();
+    });
+    Runner.Define("clear-records", "clear-records (what readers and project options were asked)",
+                  [this](const TScriptLine& line) {
+                    ExpectWords(line, 0);
+                    ClearRecords(ide_.Services());
+                  });
+  }
+
+ private:
+  TIDEHost& ide_;
+};
+
+const bool Registered = RegisterHostFeature<TSoakCommands>("soak");
+
+}  // namespace
+
+}  // namespace idehost

@@ -1,0 +1,322 @@
+#include "host/files/ProjectLoader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <pugixml.hpp>
+#include <type_traits>
+
+#include "host/files/MSBuildEvaluation.h"
+#include "host/files/PascalSource.h"
+#include "host/files/TextScan.h"
+#include "platform/win32/WholeFiles.h"
+
+namespace idehost {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void RaiseLoadError(const fs::path& file, int line, const std::string& what) {
+  String where = Utf8ToString(file.string());
+  if (line > 0) where += u":" + IntToStr(line);
+  throw EProjectLoadError(where + u": " + Utf8ToString(what));
+}
+
+// Only a regular file is read: a device or a pipe named as a project could be read without end.
+std::string ReadProjectFile(const fs::path& file) {
+  std::error_code error;
+  const fs::file_status status = fs::status(file, error);
+  if (fs::exists(status) && !fs::is_regular_file(status)) RaiseLoadError(file, 0, "not a file");
+  TFileRead read = ReadWholeFile(file);
+  if (read.Status == TFileReadStatus::frsMissing) RaiseLoadError(file, 0, "the file does not exist");
+  if (read.Status == TFileReadStatus::frsFailed)
+    RaiseLoadError(file, 0, "the file cannot be read: " + read.Reason);
+  return std::move(read.Text);
+}
+
+std::optional<fs::path> FindIgnoringCase(const fs::path& folder, const fs::path& name) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (SameText(Utf8ToString(entry.path().filename().string()), Utf8ToString(name.string())))
+      return entry.path();
+  return std::nullopt;
+}
+
+// Projects name files the Windows way: backslashes, and letters in any case.
+fs::path ResolveProjectPath(const fs::path& folder, std::string_view windowsPath) {
+  std::string path(windowsPath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  fs::path result = folder;
+  for (const fs::path& part : fs::path(path)) {
+    if (part.empty() || part == "." || part == "..") {
+      result /= part;
+      continue;
+    }
+    std::error_code error;
+    fs::path next = result / part;
+    if (!fs::exists(next, error))
+      if (const auto match = FindIgnoringCase(result, part)) next = *match;
+    result = next;
+  }
+  return result.lexically_normal();
+}
+
+Variant TypedValue(std::string_view text) {
+  if (SameAscii(text, "true")) return Variant(true);
+  if (SameAscii(text, "false")) return Variant(false);
+  int64_t number = 0;
+  const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (!digits.empty() && error == std::errc() && end == digits.data() + digits.size()) return Variant(number);
+  return Variant(Utf8ToString(text));
+}
+
+// ---------------------------------------------------------------------------
+// The .dproj document
+
+struct TBuildConfiguration {
+  std::string Name;
+  std::string Key;
+  std::string Parent;  // the parent's key; empty for Base
+  int Line;
+};
+
+// The project file as UTF-8 with LF line ends, so that the parser's offsets and the lines
+// counted here agree: UTF-16 (by its byte order mark) is converted, and CR LF and a lone CR
+// end a line as XML has them do.
+std::string ProjectXml(std::string bytes) {
+  const bool littleEndian = bytes.starts_with("\xFF\xFE"), bigEndian = bytes.starts_with("\xFE\xFF");
+  if (littleEndian || bigEndian) {
+    String text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const auto first = static_cast<uint8_t>(bytes[i]), second = static_cast<uint8_t>(bytes[i + 1]);
+      text += static_cast<char16_t>(littleEndian ? first | second << 8 : first << 8 | second);
+    }
+    bytes = StringToUtf8(text);
+  }
+  std::string xml;
+  xml.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') {
+      xml += bytes[i];
+      continue;
+    }
+    xml += '\n';
+    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+  }
+  return xml;
+}
+
+class TDprojReader {
+ public:
+  explicit TDprojReader(const fs::path& file)
+      : file_(file), bytes_(ProjectXml(ReadProjectFile(file))), lines_(bytes_) {
+    const pugi::xml_parse_result parsed = document_.load_buffer(bytes_.data(), bytes_.size());
+    if (!parsed)
+      RaiseLoadError(file_, lines_.LineOf(parsed.offset),
+                     std::string("not well-formed XML: ") + parsed.description());
+    root_ = document_.document_element();
+    if (std::string_view(root_.name()) != "Project")
+      RaiseLoadError(file_, LineOf(root_), "not an MSBuild project: the root element is not <Project>");
+  }
+
+  const fs::path& File() const { return file_; }
+
+  // What the build fixes whatever the configuration: the IDE's one platform, and the
+  // project's name as MSBuild reserves it.
+  TPropertySet Globals() const {
+    TPropertySet globals;
+    globals.SetGlobal("Platform", "Win32");
+    globals.SetGlobal("MSBuildProjectName", file_.stem().string());
+    return globals;
+  }
+  int LineOf(pugi::xml_node node) const { return lines_.LineOf(node.offset_debug()); }
+
+  // Evaluates the property groups in document order, each over the properties set so far.
+  TPropertySet Evaluate(TPropertySet properties) const {
+    for (const pugi::xml_node group : root_.children("PropertyGroup")) {
+      if (!Holds(group, properties)) continue;
+      for (const pugi::xml_node property : group.children()) {
+        if (property.type() != pugi::node_element || !Holds(property, properties)) continue;
+        Evaluating(property, "the value of <" + std::string(property.name()) + ">", [&] {
+          properties.Set(property.name(),
+                         ExpandProperties(Trim(property.text().get(), WhiteSpace), properties, false),
+                         LineOf(property));
+        });
+      }
+    }
+    return properties;
+  }
+
+  std::vector<TBuildConfiguration> BuildConfigurations(const TPropertySet& properties) const {
+    std::vector<TBuildConfiguration> configurations;
+    ForEachItem("BuildConfiguration", properties, [&](pugi::xml_node item) {
+      configurations.push_back(
+          {item.attribute("Include").value(), std::string(Trim(item.child("Key").text().get(), WhiteSpace)),
+           std::string(Trim(item.child("CfgParent").text().get(), WhiteSpace)), LineOf(item)});
+    });
+    return configurations;
+  }
+
+  std::vector<TProjectUnit> Units(const TPropertySet& properties) const {
+    std::vector<TProjectUnit> units;
+    TValueBudget budget;
+    ForEachItem("DCCReference", properties, [&](pugi::xml_node item) {
+      const std::string include = Evaluating(item, "the Include of <DCCReference>", [&] {
+        std::string expanded = ExpandProperties(item.attribute("Include").value(), properties, false);
+        budget.Take(expanded.size());
+        return expanded;
+      });
+      units.push_back({Utf8ToString(include), ResolveProjectPath(file_.parent_path(), include),
+                       Utf8ToString(Trim(item.child("Form").text().get(), WhiteSpace))});
+    });
+    return units;
+  }
+
+ private:
+  // What Evaluate gives, or a load error at Node's line naming What when the project cannot be
+  // evaluated there.
+  template <class F>
+  std::invoke_result_t<F> Evaluating(pugi::xml_node node, const std::string& what, F&& evaluate) const {
+    try {
+      return evaluate();
+    } catch (const TEvaluationError& error) {
+      RaiseLoadError(file_, LineOf(node), "cannot evaluate " + what + ": " + error.What);
+    }
+  }
+
+  bool Holds(pugi::xml_node node, const TPropertySet& properties) const {
+    const pugi::xml_attribute condition = node.attribute("Condition");
+    if (!condition) return true;
+    return Evaluating(node, "the condition \"" + std::string(condition.value()) + "\"",
+                      [&] { return EvaluateCondition(condition.value(), properties); });
+  }
+
+  template <class F>
+  void ForEachItem(const char* type, const TPropertySet& properties, F&& take) const {
+    for (const pugi::xml_node group : root_.children("ItemGroup"))
+      if (Holds(group, properties))
+        for (const pugi::xml_node item : group.children(type))
+          if (Holds(item, properties)) take(item);
+  }
+
+  fs::path file_;
+  std::string bytes_;
+  TLineMap lines_;
+  pugi::xml_document document_;
+  pugi::xml_node root_;
+};
+
+const TBuildConfiguration* FindConfiguration(const std::vector<TBuildConfiguration>& configurations,
+                                             std::string_view name, std::string TBuildConfiguration::*field) {
+  for (const TBuildConfiguration& configuration : configurations)
+    if (SameAscii(configuration.*field, name)) return &configuration;
+  return nullptr;
+}
+
+std::string ConfigurationNames(const std::vector<TBuildConfiguration>& configurations) {
+  std::string names;
+  for (const TBuildConfiguration& configuration : configurations)
+    names += (names.empty() ? "" : ", ") + configuration.Name;
+  return names;
+}
+
+// The build's choices: the configuration, and the switch of every key
+// from the chosen configuration up its chain of parents, so Base and each parent apply too.
+TPropertySet ConfigurationGlobals(const TDprojReader& reader,
+                                  const std::vector<TBuildConfiguration>& configurations,
+                                  const std::string& name) {
+  TPropertySet globals = reader.Globals();
+  globals.SetGlobal("Config", name);
+  if (configurations.empty()) return globals;  // the project's own conditions decide
+  const TBuildConfiguration* current = FindConfiguration(configurations, name, &TBuildConfiguration::Name);
+  if (!current)
+    RaiseLoadError(
+        reader.File(), 0,
+        "no configuration is named \"" + name + "\" (there are " + ConfigurationNames(configurations) + ")");
+  for (size_t depth = 0; current; ++depth) {
+    if (depth == configurations.size())
+      RaiseLoadError(reader.File(), current->Line, "the configurations' parents form a loop");
+    globals.SetGlobal(current->Key, "true");
+    globals.SetGlobal(current->Key + "_Win32", "true");
+    if (current->Parent.empty()) break;
+    const TBuildConfiguration* parent =
+        FindConfiguration(configurations, current->Parent, &TBuildConfiguration::Key);
+    if (!parent)
+      RaiseLoadError(
+          reader.File(), current->Line,
+          "the parent \"" + current->Parent + "\" of configuration \"" + current->Name + "\" is no key");
+    current = parent;
+  }
+  return globals;
+}
+
+// A configuration's key (Cfg_1) and its platform forms (Cfg_1_Win32) only switch groups on.
+bool IsConfigurationSwitch(std::string_view name, const std::vector<TBuildConfiguration>& configurations) {
+  if (SameAscii(name, "CfgParent")) return true;
+  for (const TBuildConfiguration& configuration : configurations) {
+    const std::string_view key = configuration.Key;
+    if (SameAscii(name, key)) return true;
+    if (name.size() > key.size() + 1 && SameAscii(name.substr(0, key.size() + 1), std::string(key) + "_") &&
+        std::all_of(name.begin() + static_cast<ptrdiff_t>(key.size()) + 1, name.end(), IsAsciiAlnum))
+      return true;
+  }
+  return false;
+}
+
+TProjectData LoadDproj(const fs::path& file, const String& requestedConfig) {
+  const TDprojReader reader(file);
+  const TPropertySet defaults = reader.Evaluate(reader.Globals());
+  const std::vector<TBuildConfiguration> configurations = reader.BuildConfigurations(defaults);
+
+  TProjectData project;
+  project.ProjectFile = file;
+  project.DefaultConfig = Utf8ToString(defaults.Get("Config"));
+  std::string config = requestedConfig.empty() ? defaults.Get("Config") : StringToUtf8(requestedConfig);
+  if (config.empty()) config = "Base";
+  if (const TBuildConfiguration* known =
+          FindConfiguration(configurations, config, &TBuildConfiguration::Name))
+    config = known->Name;  // as the project spells it
+  project.Config = Utf8ToString(config);
+
+  const TPropertySet properties = reader.Evaluate(ConfigurationGlobals(reader, configurations, config));
+  const TProperty* mainSource = properties.Find("MainSource");
+  if (!mainSource || Trim(mainSource->Value, WhiteSpace).empty())
+    RaiseLoadError(file, mainSource ? mainSource->Line : 0, "the project names no main source");
+  project.MainSource = ResolveProjectPath(file.parent_path(), mainSource->Value);
+  std::error_code error;  // a name the file system cannot hold is as missing as any
+  if (!fs::is_regular_file(project.MainSource, error))
+    RaiseLoadError(file, mainSource->Line, "the main source \"" + mainSource->Value + "\" does not exist");
+
+  project.Units = reader.Units(properties);
+  for (const TProperty& property : properties.All())
+    if (!IsConfigurationSwitch(property.Name, configurations))
+      project.Options.push_back({Utf8ToString(property.Name), TypedValue(property.Value)});
+  return project;
+}
+
+// ---------------------------------------------------------------------------
+// Bare .dpr and .dpk sources
+
+TProjectData LoadSource(const fs::path& file, bool isPackage) {
+  const std::string source = ReadProjectFile(file);
+  TProjectData project;
+  project.ProjectFile = file;
+  project.MainSource = file;
+  for (const TClauseUnit& unit : ClauseUnits(source, isPackage ? "contains" : "uses"))
+    project.Units.push_back({Utf8ToString(unit.Path), ResolveProjectPath(file.parent_path(), unit.Path),
+                             Utf8ToString(unit.Form)});
+  return project;
+}
+
+}  // namespace
+
+TProjectData LoadProject(const fs::path& File, const String& Config) {
+  const fs::path file = fs::absolute(File);
+  const std::string extension = LowerAscii(file.extension().string());
+  if (extension == ".dproj") return LoadDproj(file, Config);
+  if (extension == ".dpr" || extension == ".dpk") return LoadSource(file, extension == ".dpk");
+  RaiseLoadError(file, 0, "not a Delphi project (.dproj, .dpr or .dpk)");
+}
+
+}  // namespace idehost

@@ -1,0 +1,393 @@
+#include "host/files/RegistryFile.h"
+
+#include <cstdio>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "host/files/TextScan.h"
+#include "platform/win32/WholeFiles.h"
+
+namespace idehost {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+constexpr size_t kHexLineWidth = 76;  // regedit's wrapping, continued with ",\"
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool HasLineBreak(const String& text) {
+  return text.find_first_of(u"\r\n") != String::npos;
+}
+
+std::string Quoted(const String& text) {
+  std::string result = "\"";
+  for (char c : StringToUtf8(text)) {
+    if (c == '\\' || c == '"') result += '\\';
+    result += c;
+  }
+  return result + "\"";
+}
+
+// The text of REG_SZ data when the quoted form keeps every byte of it: UTF-16LE ending in
+// one null, with no other null, no line break and no unpaired surrogate.
+std::optional<String> PlainText(const std::vector<BYTE>& data) {
+  if (data.size() < 2 || data.size() % 2 != 0) return std::nullopt;
+  String text;
+  for (size_t i = 0; i < data.size(); i += 2) text += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+  if (text.back() != u'\0') return std::nullopt;
+  text.pop_back();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\0' || c == u'\r' || c == u'\n') return std::nullopt;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+      ++i;
+    else if (c >= 0xD800 && c <= 0xDFFF)
+      return std::nullopt;
+  }
+  return text;
+}
+
+std::string HexData(std::string line, const std::vector<BYTE>& data) {
+  size_t lineStart = 0;
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (i > 0) {
+      line += ',';
+      if (line.size() - lineStart > kHexLineWidth) {
+        line += "\\\n  ";
+        lineStart = line.size() - 2;
+      }
+    }
+    char byte[3];
+    std::snprintf(byte, sizeof byte, "%02x", data[i]);
+    line += byte;
+  }
+  return line;
+}
+
+std::string ValueLine(const TRegistryValue& value) {
+  if (HasLineBreak(value.Name))
+    throw ERegistryFileError(u"The value name " + value.Name + u" cannot be stored: it holds a line break");
+  std::string line = (value.Name.empty() ? "@" : Quoted(value.Name)) + "=";
+  if (value.Type == REG_SZ)
+    if (const auto text = PlainText(value.Data)) return line + Quoted(*text);
+  if (value.Type == REG_DWORD && value.Data.size() == 4) {
+    const DWORD number = value.Data[0] | (value.Data[1] << 8) | (value.Data[2] << 16) |
+                         (static_cast<DWORD>(value.Data[3]) << 24);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "dword:%08x", static_cast<unsigned>(number));
+    return line + digits;
+  }
+  if (value.Type == REG_BINARY) return HexData(line + "hex:", value.Data);
+  char type[24];
+  std::snprintf(type, sizeof type, "hex(%x):", static_cast<unsigned>(value.Type));
+  return HexData(line + type, value.Data);
+}
+
+void AppendKey(const TRegistryKey& key, const std::string& path, std::string& out) {
+  out += "[" + path + "]\n";
+  for (const TRegistryValue& value : key.Values()) out += ValueLine(value) + "\n";
+  out += "\n";
+  for (const auto& subKey : key.SubKeys()) {
+    if (HasLineBreak(subKey->Name()))
+      throw ERegistryFileError(u"The key name " + subKey->Name() +
+                               u" cannot be stored: it holds a line break");
+    AppendKey(*subKey, path + "\\" + StringToUtf8(subKey->Name()), out);
+  }
+}
+
+[[noreturn]] void RaiseWriteError(const fs::path& file, const std::string& step, const std::string& reason) {
+  throw ERegistryFileError(u"Cannot write " + Utf8ToString(file.string()) + u": " + Utf8ToString(step) +
+                           u": " + Utf8ToString(reason));
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+struct TParseFault {
+  int Line;
+  std::string What;
+};
+
+[[noreturn]] void Fault(int line, std::string what) {
+  throw TParseFault{line, std::move(what)};
+}
+
+bool ConsumePrefix(std::string_view& text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+// The offset of the first byte that is not part of well-formed UTF-8, or npos.
+size_t FirstInvalidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t length = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return i;
+    char32_t cp = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return i;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kShortest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
+    i += length;
+  }
+  return std::string_view::npos;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (size_t end; (end = text.find(separator)) != std::string_view::npos; text.remove_prefix(end + 1))
+    parts.push_back(text.substr(0, end));
+  parts.push_back(text);
+  return parts;
+}
+
+std::optional<uint32_t> ParseHex(std::string_view digits, size_t maxDigits) {
+  if (digits.empty() || digits.size() > maxDigits) return std::nullopt;
+  uint32_t value = 0;
+  for (char c : digits) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<uint32_t>(digit);
+  }
+  return value;
+}
+
+// A quoted text at the start of rest, with \\ and \" unescaped; rest moves past it.
+std::string ReadQuoted(std::string_view& rest, int line) {
+  std::string result;
+  for (size_t i = 1; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (c == '"') {
+      rest.remove_prefix(i + 1);
+      return result;
+    }
+    if (c == '\\') {
+      if (i + 1 == rest.size() || (rest[i + 1] != '\\' && rest[i + 1] != '"'))
+        Fault(line, "unknown escape in a quoted text (only \\\\ and \\\" are known)");
+      ++i;
+    }
+    result += rest[i];
+  }
+  Fault(line, "a quoted text lacks its closing quote");
+}
+
+// One line's share of hex data; a continued line ends with a comma before the backslash.
+void AppendHexBytes(std::string_view segment, bool continued, int line, std::vector<BYTE>& data) {
+  segment = Trim(segment, SpaceAndTab);
+  if (segment.empty()) return;  // "hex:" with no bytes
+  std::vector<std::string_view> tokens = Split(segment, ',');
+  if (continued) {
+    if (!Trim(tokens.back(), SpaceAndTab).empty())
+      Fault(line, "a continued line of hex bytes must end with \",\\\"");
+    tokens.pop_back();
+  }
+  for (std::string_view token : tokens) {
+    const auto byte = ParseHex(Trim(token, SpaceAndTab), 2);
+    if (!byte) Fault(line, "\"" + std::string(Trim(token, SpaceAndTab)) + "\" is not a hex byte");
+    data.push_back(static_cast<BYTE>(*byte));
+  }
+}
+
+// A lone CR inside a line would become part of a name, which no file can hold again.
+std::string UnstorableName(const char* what) {
+  return std::string("a ") + what + " name with a carriage return in it";
+}
+
+class TRegistryParser {
+ public:
+  TRegistryParser(std::string_view text, TRegistryHive& hive) : lines_(SplitLines(text)), hive_(hive) {}
+
+  void Run() {
+    if (lines_.empty() || lines_[0] != kHeader) Fault(1, "expected \"" + std::string(kHeader) + "\"");
+    TRegistryKey* key = nullptr;
+    for (index_ = 1; index_ < lines_.size(); ++index_) {
+      const std::string_view line = Trim(CurrentLine(), SpaceAndTab);
+      if (line.empty() || line[0] == ';') continue;
+      if (line[0] == '[')
+        key = &OpenKey(line);
+      else if (line[0] == '"' || line[0] == '@')
+        ReadValue(line, key);
+      else
+        Fault(LineNumber(), "neither a key in brackets nor a value");
+    }
+  }
+
+ private:
+  int LineNumber() const { return static_cast<int>(index_) + 1; }
+
+  std::string_view CurrentLine() const {
+    if (FirstInvalidUtf8(lines_[index_]) != std::string_view::npos) Fault(LineNumber(), "not valid UTF-8");
+    return lines_[index_];
+  }
+
+  TRegistryKey& OpenKey(std::string_view line) {
+    if (!line.ends_with(']')) Fault(LineNumber(), "a key line must end with \"]\"");
+    std::string_view path = line.substr(1, line.size() - 2);
+    if (path.starts_with('-')) Fault(LineNumber(), "deleting a key is not supported");
+    const std::vector<std::string_view> names = Split(path, '\\');
+    if (!SameText(Utf8ToString(names[0]), hive_.Root().Name()))
+      Fault(LineNumber(), "the key does not lie under " + StringToUtf8(hive_.Root().Name()));
+    TRegistryKey* key = &hive_.Root();
+    for (size_t i = 1; i < names.size(); ++i) {
+      if (names[i].empty()) Fault(LineNumber(), "a key path with an empty name");
+      if (names[i].find('\r') != std::string_view::npos) Fault(LineNumber(), UnstorableName("key"));
+      key = &key->CreateSubKey(Utf8ToString(names[i]));
+    }
+    return *key;
+  }
+
+  void ReadValue(std::string_view rest, TRegistryKey* key) {
+    if (!key) Fault(LineNumber(), "a value before the first key");
+    TRegistryValue value;
+    if (rest[0] == '@')
+      rest.remove_prefix(1);
+    else
+      value.Name = Utf8ToString(ReadQuoted(rest, LineNumber()));
+    if (HasLineBreak(value.Name)) Fault(LineNumber(), UnstorableName("value"));
+    rest = TrimLeft(rest, SpaceAndTab);
+    if (!ConsumePrefix(rest, "=")) Fault(LineNumber(), "expected \"=\" after the value's name");
+    rest = TrimLeft(rest, SpaceAndTab);
+    if (rest.starts_with('"')) {
+      value.Type = REG_SZ;
+      value.Data = StringValueData(Utf8ToString(ReadQuoted(rest, LineNumber())));
+      if (!Trim(rest, SpaceAndTab).empty()) Fault(LineNumber(), "text after the closing quote");
+    } else if (ConsumePrefix(rest, "dword:")) {
+      const auto number = ParseHex(Trim(rest, SpaceAndTab), 8);
+      if (!number) Fault(LineNumber(), "a dword needs one to eight hex digits");
+      value.Type = REG_DWORD;
+      for (int shift = 0; shift < 32; shift += 8) value.Data.push_back(static_cast<BYTE>(*number >> shift));
+    } else if (ConsumePrefix(rest, "hex")) {
+      value.Type = ReadHexType(rest);
+      value.Data = ReadHexBytes(rest);
+    } else if (rest == "-") {
+      Fault(LineNumber(), "deleting a value is not supported");
+    } else {
+      Fault(LineNumber(), "unknown kind of value");
+    }
+    key->SetValue(std::move(value));
+  }
+
+  // "hex:" is binary data, "hex(N):" data of type N.
+  DWORD ReadHexType(std::string_view& rest) {
+    DWORD type = REG_BINARY;
+    if (ConsumePrefix(rest, "(")) {
+      const size_t close = rest.find(')');
+      const auto number = ParseHex(rest.substr(0, close), 8);
+      if (close == std::string_view::npos || !number) Fault(LineNumber(), "expected a hex type as in hex(7)");
+      type = *number;
+      rest.remove_prefix(close + 1);
+    }
+    if (!ConsumePrefix(rest, ":")) Fault(LineNumber(), "expected \":\" after hex");
+    return type;
+  }
+
+  std::vector<BYTE> ReadHexBytes(std::string_view segment) {
+    std::vector<BYTE> data;
+    while (true) {
+      segment = Trim(segment, SpaceAndTab);
+      const bool continued = segment.ends_with('\\');
+      if (continued) segment.remove_suffix(1);
+      AppendHexBytes(segment, continued, LineNumber(), data);
+      if (!continued) return data;
+      if (++index_ == lines_.size())
+        Fault(LineNumber() - 1, "the value goes on past the end of the file (truncated?)");
+      segment = CurrentLine();
+    }
+  }
+
+  std::vector<std::string_view> lines_;
+  TRegistryHive& hive_;
+  size_t index_ = 0;
+};
+
+void ParseInto(std::string_view text, TRegistryHive& hive) {
+  ConsumePrefix(text, Utf8ByteOrderMark);
+  if (text.empty()) Fault(1, "the file is empty (truncated?)");
+  // The writer ends every line, so a last line without its end was cut off; the whole lines
+  // before it are still read.
+  const size_t wholeLines = text.rfind('\n') + 1;
+  if (wholeLines == 0) Fault(1, "the file ends inside its first line (truncated?)");
+  TRegistryParser(text.substr(0, wholeLines), hive).Run();
+  if (wholeLines < text.size())
+    Fault(TLineMap(text).LineOf(text.size()), "the file ends inside a line (truncated?)");
+}
+
+}  // namespace
+
+TRegistryReadResult ParseRegistryText(std::string_view Text, const String& FileName, TRegistryHive& Hive) {
+  try {
+    ParseInto(Text, Hive);
+    return {};
+  } catch (const TParseFault& fault) {
+    return {TRegistryFileStatus::rfsDamaged,
+            FileName + u":" + IntToStr(fault.Line) + u": " + Utf8ToString(fault.What)};
+  }
+}
+
+TRegistryReadResult ReadRegistryFile(const fs::path& File, TRegistryHive& Hive) {
+  const String fileName = Utf8ToString(File.string());
+  const TFileRead file = ReadWholeFile(File);
+  if (file.Status == TFileReadStatus::frsMissing) return {TRegistryFileStatus::rfsMissing, {}};
+  if (file.Status == TFileReadStatus::frsFailed)
+    return {TRegistryFileStatus::rfsDamaged, fileName + u": cannot be read: " + Utf8ToString(file.Reason)};
+  return ParseRegistryText(file.Text, fileName, Hive);
+}
+
+std::string RegistryText(const TRegistryHive& Hive) {
+  std::string text = std::string(kHeader) + "\n\n";
+  AppendKey(Hive.Root(), StringToUtf8(Hive.Root().Name()), text);
+  return text;
+}
+
+void WriteRegistryFile(const TRegistryHive& Hive, const fs::path& File) {
+  const std::string text = RegistryText(Hive);
+  const fs::path folder = File.has_parent_path() ? File.parent_path() : fs::path(".");
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) RaiseWriteError(File, "cannot create its folder", error.message());
+  if (const std::optional<TFileFailure> failure = ReplaceWholeFile(File, text))
+    RaiseWriteError(File, failure->Step, failure->Reason);
+}
+
+std::vector<BYTE> StringValueData(const String& Text) {
+  std::vector<BYTE> data;
+  for (char16_t c : Text) {
+    data.push_back(static_cast<BYTE>(c & 0xFF));
+    data.push_back(static_cast<BYTE>(c >> 8));
+  }
+  data.insert(data.end(), {0, 0});
+  return data;
+}
+
+fs::path DefaultRegistryFile() {
+  return UserConfigFolder() / "idehost" / "registry.reg";
+}
+
+}  // namespace idehost

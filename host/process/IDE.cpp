@@ -1,0 +1,130 @@
+#include "host/process/IDE.h"
+
+#include "host/files/RegistryFile.h"
+
+namespace idehost {
+
+TIDEHost::TIDEHost(std::ostream& Out, THostSettings Settings)
+    : out_(Out),
+      settings_(std::move(Settings)),
+      registryFile_(settings_.RegistryFile.value_or(DefaultRegistryFile())),
+      services_(std::make_unique<TServicesCore>()) {
+  SetCurrentUserHive(&hive_);
+  Application->SetOnException(TExceptionEvent(this, &TIDEHost::ShowError));
+  Application->SetTitle(settings_.Title);
+  services_->SetModalObserver([this](const TModalEvent& event) { ReportModal(event); });
+  features_ = MakeHostFeatures(*this);
+}
+
+TIDEHost::~TIDEHost() {
+  Shutdown();
+  features_.clear();
+  editWindow_.reset();
+  services_.reset();
+  Application->SetOnException({});
+  SetCurrentUserHive(nullptr);
+}
+
+void TIDEHost::DefineCommands(TScriptRunner& Runner) {
+  for (const auto& feature : features_) feature->DefineCommands(Runner);
+}
+
+void TIDEHost::Start() {
+  if (started_) return;
+  started_ = true;
+  LoadRegistry();
+  for (const auto& feature : features_) feature->Starting();
+  LoadExperts();
+  for (const auto& feature : features_) feature->Started();
+}
+
+void TIDEHost::Shutdown() {
+  if (!started_ || shutDown_) return;
+  shutDown_ = true;
+  ReleasePlugins();
+  SaveRegistry();
+}
+
+void TIDEHost::RestartPlugins() {
+  ReleasePlugins();
+  LoadExperts();
+}
+
+void TIDEHost::ReleasePlugins() {
+  plugins_.ReleaseWizards();
+  for (const auto& feature : features_) feature->WizardsReleased();
+  plugins_.UnloadAll();
+}
+
+void TIDEHost::LoadRegistry() {
+  RefreshCurrentUserHive();
+  const TRegistryReadResult result = ReadRegistryFile(registryFile_, hive_);
+  PublishCurrentUserHive();
+  if (result.MayOverwrite()) return;
+  mayWriteRegistry_ = false;
+  failed_ = true;
+  out_ << "registry " << StringToUtf8(result.Error)
+       << " (running with the settings read before it; the file will not be written)\n";
+}
+
+void TIDEHost::SaveRegistry() {
+  if (!mayWriteRegistry_) return;
+  try {
+    RefreshCurrentUserHive();
+    WriteRegistryFile(hive_, registryFile_);
+  } catch (const Exception& error) {
+    failed_ = true;
+    ReportError(error);
+  }
+}
+
+void TIDEHost::LoadExperts() {
+  for (const std::string& path : settings_.Experts)
+    if (!Application->HandleErrorsOf(nullptr, [&] { plugins_.Load(path, BorlandIDEServices.get()); }))
+      failed_ = true;
+}
+
+void TIDEHost::OpenFile(const std::string& Path) {
+  const std::filesystem::path absolute = std::filesystem::absolute(Path).lexically_normal();
+  services_->Open(Utf8ToString(absolute.string()));
+  if (!editWindow_) editWindow_ = std::make_unique<TEditWindow>();
+}
+
+std::string BelowWorkingFolder(std::string Text) {
+  const std::string folder = (std::filesystem::current_path() / "").string();  // with its separator
+  for (size_t at = Text.find(folder); at != std::string::npos; at = Text.find(folder, at + 1))
+    if (at == 0 || Text[at - 1] == '"') Text.erase(at, folder.size());
+  return Text;
+}
+
+std::string TIDEHost::DisplayName(const String& FileName) const {
+  const std::filesystem::path file(StringToUtf8(FileName));
+  const std::filesystem::path relative = file.lexically_relative(std::filesystem::current_path());
+  if (file.is_absolute() && !relative.empty() && *relative.begin() != "..") return relative.string();
+  return file.string();
+}
+
+void TIDEHost::ReportError(const Exception& Error, const std::function<std::string(std::string)>& Shown) {
+  const std::string message = StringToUtf8(Error.Message());
+  out_ << "error " << StringToUtf8(Error.ClassName()) << ": " << (Shown ? Shown(message) : message) << '\n';
+}
+
+void TIDEHost::ShowError(TObject*, const Exception& Error) {
+  ReportError(Error);
+}
+
+void TIDEHost::ReportModal(const TModalEvent& Event) {
+  if (Event.MessageBox) {
+    static constexpr const char* Kinds[] = {"warning", "error-box", "information", "confirmation", "message"};
+    out_ << Kinds[static_cast<int>(Event.MessageBox->DlgType)] << " \"" << StringToUtf8(Event.MessageBox->Msg)
+         << "\"\n";
+  }
+  if (Event.Breakpoint) {
+    const auto& breakpoints = services_->Debugger().Breakpoints();
+    size_t number = 0;
+    while (number < breakpoints.size() && breakpoints[number].get() != Event.Breakpoint) ++number;
+    out_ << "dialog breakpoint " << number + 1 << " closed " << (Event.Ok ? "ok" : "cancel") << '\n';
+  }
+}
+
+}  // namespace idehost

@@ -1,0 +1,94 @@
+// idehost's IDE: the services, the editor and its window, the registry hive and the
+// plug-ins, started and shut down in the IDE's order.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/ui/EditWindow.h"
+#include "host/services/ServicesCore.h"
+#include "host/features/HostFeature.h"
+#include "host/process/PluginLoader.h"
+#include "platform/win32/RegistryHive.h"
+
+namespace idehost {
+
+struct THostSettings {
+  std::vector<std::string> Experts;                   // plug-in libraries, loaded in this order
+  std::optional<std::filesystem::path> RegistryFile;  // default: DefaultRegistryFile()
+  std::string ProjectFile;                            // empty: no project
+  std::string Config;                                 // empty: the project's own default
+  String Title = u"RAD Studio 10.2";
+};
+
+// Errors name files by their absolute paths; the transcript shows them as DisplayName does.
+// A path starts the message or follows a quote.
+std::string BelowWorkingFolder(std::string Text);
+
+class TIDEHost : public TObject {
+ public:
+  TIDEHost(std::ostream& Out, THostSettings Settings);
+  ~TIDEHost() override;
+
+  // Lets every feature define its script commands.
+  void DefineCommands(TScriptRunner& Runner);
+  // Reads the hive, opens the project and loads the plug-ins, reporting what fails.
+  void Start();
+  // Releases the plug-ins as the IDE does at exit, unloads them and writes the hive.
+  // Only the first call does anything.
+  void Shutdown();
+  bool HasShutDown() const { return shutDown_; }
+  // Releases and unloads the plug-ins as Shutdown does, then loads and enters them again, as
+  // the IDE does when packages are reloaded; the IDE itself runs on.
+  void RestartPlugins();
+  // True once something went wrong that the exit status should tell.
+  bool Failed() const { return failed_; }
+  void SetFailed() { failed_ = true; }
+
+  std::ostream& Out() const { return out_; }
+  const THostSettings& Settings() const { return settings_; }
+  TServicesCore& Services() const { return *services_; }
+  TRegistryHive& Hive() { return hive_; }
+  TPluginLoader& Plugins() { return plugins_; }
+  const std::filesystem::path& RegistryFile() const { return registryFile_; }
+
+  // Opens a file in the editor, creating the editor window on the first open.
+  void OpenFile(const std::string& Path);
+  TEditWindow* EditWindow() const { return editWindow_.get(); }
+
+  // A file name as the transcript shows it: relative to the working folder when below it.
+  std::string DisplayName(const String& FileName) const;
+  // Shows an error in the transcript as "error CLASS: MESSAGE", with the message (UTF-8)
+  // passed through Shown first when it is given.
+  void ReportError(const Exception& Error, const std::function<std::string(std::string)>& Shown = {});
+
+ private:
+  // Loads and enters the plug-ins of the settings, reporting those that fail.
+  void LoadExperts();
+  // Releases the wizards, lets the features see to what the plug-ins left, and unloads them.
+  void ReleasePlugins();
+  void LoadRegistry();
+  void SaveRegistry();
+  void ShowError(TObject* Sender, const Exception& Error);
+  void ReportModal(const TModalEvent& Event);
+
+  std::ostream& out_;
+  THostSettings settings_;
+  std::filesystem::path registryFile_;
+  bool mayWriteRegistry_ = true;
+  TRegistryHive hive_;
+  std::unique_ptr<TServicesCore> services_;
+  std::unique_ptr<TEditWindow> editWindow_;
+  TPluginLoader plugins_;
+  std::vector<std::unique_ptr<THostFeature>> features_;
+  bool started_ = false;
+  bool shutDown_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace idehost

@@ -1,0 +1,75 @@
+#include "host/script/ScriptRunner.h"
+
+#include <charconv>
+
+#include "platform/vcl/Forms.h"
+
+namespace idehost {
+
+void TScriptRunner::Define(const std::string& Name, const std::string& Usage, TCommandHandler Handler) {
+  commands_[Name] = Command{Usage, std::move(Handler)};
+}
+
+bool TScriptRunner::Run(std::istream& Input, const std::string& SourceName, const std::string& Prompt) {
+  TScriptReader reader(Input);
+  for (;;) {
+    if (!Prompt.empty()) out_ << Prompt << std::flush;
+    std::optional<TScriptLine> line = reader.Next();
+    if (!line) break;
+    Execute(*line, SourceName);
+    if (line->Command == "quit") break;
+  }
+  return !failed_;
+}
+
+void TScriptRunner::Execute(const TScriptLine& Line, const std::string& SourceName) {
+  out_ << "> " << Line.Text << '\n';
+  auto complain = [&](const std::string& reason) {
+    out_ << SourceName << ':' << Line.Number << ": " << reason << '\n';
+    failed_ = true;
+  };
+  auto command = commands_.find(Line.Command);
+  if (command == commands_.end()) {
+    complain("unknown command '" + Line.Command + "' (try 'help')");
+    return;
+  }
+  try {
+    command->second.Handler(Line);
+  } catch (const EScriptUsage&) {
+    const std::string& usage = command->second.Usage;
+    complain("usage: " + usage.substr(0, usage.find(" (")));
+  } catch (const EScriptError& error) {
+    complain(StringToUtf8(error.Message()));
+  } catch (...) {
+    // What escapes a command is an error the IDE would show in its error box.
+    Application->HandleException(nullptr);
+  }
+  out_.flush();
+}
+
+std::string TScriptRunner::Help() const {
+  std::string text;
+  for (const auto& [name, command] : commands_) text += "  " + command.Usage + '\n';
+  return text;
+}
+
+void ExpectWords(const TScriptLine& Line, size_t Count) {
+  if (Line.Words().size() != Count) throw EScriptUsage();
+}
+
+int32_t IntegerArgument(const std::string& Word, const std::string& What) {
+  int32_t value = 0;
+  const char* end = Word.data() + Word.size();
+  auto [ptr, error] = std::from_chars(Word.data(), end, value);
+  if (error != std::errc() || ptr != end)
+    throw EScriptError(Utf8ToString(What + " must be a whole number, not '" + Word + "'"));
+  return value;
+}
+
+String TextArgument(const std::string& Text) {
+  const std::optional<std::string> text = UnescapeText(Text);
+  if (!text) throw EScriptError(u"TEXT may only hold the escapes \\n, \\t and \\\\");
+  return Utf8ToString(*text);
+}
+
+}  // namespace idehost

@@ -1,0 +1,60 @@
+// Runs idehost scripts: echoes each command, dispatches it to its handler, and reports
+// lines it cannot understand without stopping.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "host/script/ScriptReader.h"
+#include "platform/rtl/System.h"
+
+namespace idehost {
+
+// A line the host cannot carry out as written: printed as "FILE:LINE: reason".
+DECLARE_EXCEPTION(EScriptError, Exception)
+// A line that does not follow its command's usage: printed as "FILE:LINE: usage: USAGE",
+// the usage without its remark in brackets.
+class EScriptUsage : public EScriptError {
+ public:
+  EScriptUsage() : EScriptError(String()) {}
+  String ClassName() const override { return u"EScriptUsage"; }
+};
+
+using TCommandHandler = std::function<void(const TScriptLine& Line)>;
+
+class TScriptRunner {
+ public:
+  explicit TScriptRunner(std::ostream& Out) : out_(Out) {}
+
+  void Define(const std::string& Name, const std::string& Usage, TCommandHandler Handler);
+
+  // Runs every command of Input; Prompt, when not empty, is shown before each line is read.
+  // Gives true when every line was understood.
+  bool Run(std::istream& Input, const std::string& SourceName, const std::string& Prompt = {});
+
+  // Carries out one line, as Run does for each.
+  void Execute(const TScriptLine& Line, const std::string& SourceName);
+
+  std::string Help() const;  // the commands with their usage, one a line
+
+ private:
+  struct Command {
+    std::string Usage;
+    TCommandHandler Handler;
+  };
+  std::ostream& out_;
+  std::map<std::string, Command> commands_;
+  bool failed_ = false;
+};
+
+// Checks a command's argument count; EScriptUsage when it is wrong.
+void ExpectWords(const TScriptLine& Line, size_t Count);
+// Reads a decimal integer argument; EScriptError naming it when it is not one.
+int32_t IntegerArgument(const std::string& Word, const std::string& What);
+// Reads a TEXT argument with UnescapeText's escapes; EScriptError when it holds another.
+String TextArgument(const std::string& Text);
+
+}  // namespace idehost

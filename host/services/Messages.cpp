@@ -1,0 +1,21 @@
+#include "host/services/Messages.h"
+
+namespace idehost {
+
+void TMessageServices::AddToolMessage(const String& FileName, const String& MessageStr,
+                                      const String& PrefixStr, int32_t LineNumber, int32_t ColumnNumber,
+                                      Pointer Parent, Pointer& LineRef) {
+  LineRef = &messages_.emplace_back(
+      TToolMessage{FileName, MessageStr, PrefixStr, LineNumber, ColumnNumber, Parent});
+}
+
+void TMessageServices::ShowMessageView(const ComPtr<IOTAMessageGroup>&) {
+  ++showCount_;
+}
+
+void TMessageServices::Clear() {
+  messages_.clear();
+  showCount_ = 0;
+}
+
+}  // namespace idehost

@@ -1,0 +1,118 @@
+// The IDE in-process, as far as the editor command reaches: editors, modules, debugger and
+// message view, offered through a services object that is made the BorlandIDEServices global.
+// Modal dialogs close with the answers queued for them. Tests and the script runner use it.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "host/services/Branding.h"
+#include "host/services/Debugger.h"
+#include "host/services/Editor.h"
+#include "host/services/ServicesObject.h"
+#include "host/services/Messages.h"
+#include "host/services/Modules.h"
+#include "platform/vcl/Dialogs.h"
+
+namespace idehost {
+
+enum class THostService : uint8_t {
+  hsModuleServices,
+  hsEditorServices,
+  hsDebuggerServices,
+  hsMessageServices,
+  hsAboutBoxServices
+};
+using THostServices = TSet<THostService>;
+inline constexpr THostServices AllHostServices{
+    THostService::hsModuleServices, THostService::hsEditorServices, THostService::hsDebuggerServices,
+    THostService::hsMessageServices, THostService::hsAboutBoxServices};
+
+// A modal dialog as it closes: a message box, or a breakpoint's edit dialog.
+struct TModalEvent {
+  const TMessageDlgRequest* MessageBox = nullptr;
+  TBreakpoint* Breakpoint = nullptr;
+  bool Ok = true;
+};
+using TModalObserver = std::function<void(const TModalEvent& Event)>;
+
+class TServicesCore {
+ public:
+  // Sets BorlandIDEServices and the message box handler; services not in Offered are left out.
+  explicit TServicesCore(THostServices Offered = AllHostServices);
+  // Clears BorlandIDEServices if it is still this host's, removes the box handler and drops
+  // every service.
+  ~TServicesCore();
+  TServicesCore(const TServicesCore&) = delete;
+  TServicesCore& operator=(const TServicesCore&) = delete;
+
+  TServicesObject& Object() const { return *services_; }
+  TModuleServices& Modules() const { return *modules_; }
+  TDebuggerServices& Debugger() const { return *debugger_; }
+  TMessageServices& Messages() const { return *messages_; }
+  TAboutBoxServices& AboutBox() const { return *aboutBox_; }
+  // Reached through the SplashScreenServices global while the IDE starts, not the services object.
+  TSplashScreenServices& SplashScreen() const { return *splashScreen_; }
+
+  // Opens a file in a buffer of its own module, which becomes current and top; a file
+  // already open is brought to the front as it is. EFOpenError when it cannot be read.
+  ComPtr<TEditBuffer> Open(const String& FileName);
+  // As Open, with the text given in the code page's bytes instead of read from the file.
+  ComPtr<TEditBuffer> OpenText(const String& FileName, std::string Text);
+  ComPtr<TEditBuffer> FindBuffer(const String& FileName) const;  // letter case ignored
+  ComPtr<TEditBuffer> TopBuffer() const { return editors_->Top(); }
+
+  // Modules other than the plain one of Open, such as a project's, show files too. A file has
+  // one buffer and one module, so an Open of such a file brings that module to the front with
+  // the buffer as it is.
+  //
+  // The buffer of an open file, or a new one read from the file that no module shows yet.
+  // EFOpenError when it cannot be read.
+  ComPtr<TEditBuffer> LoadBuffer(const String& FileName);
+  // Makes Module, inserted before Index in the list, the one that shows Buffer's file. A module
+  // that showed the file before leaves the list, and Module is current if it was.
+  void ShowInModule(const ComPtr<TEditBuffer>& Buffer, ComPtr<IOTAModule> Module, int32_t Index);
+  // The module that shows the file (letter case ignored), or empty.
+  ComPtr<IOTAModule> FileModule(const String& FileName) const;
+  // True when the file was opened with Open or OpenText.
+  bool OpenedByUser(const String& FileName) const;
+  // Takes Module out of the list. A file it showed that the user opened stays open, under a
+  // plain module in Module's place; its other files close. When none is current after it,
+  // the top buffer's module is.
+  void CloseModule(const ComPtr<IOTAModule>& Module);
+
+  // The next modal dialog closes with OK (true) or Cancel; unanswered ones close with OK.
+  void AnswerNextDialog(bool Ok) { answers_.push_back(Ok); }
+  // Told of each modal dialog as it closes, so the host can show it.
+  void SetModalObserver(TModalObserver Observer) { modalObserver_ = std::move(Observer); }
+  // Message boxes shown, in order.
+  const std::vector<TMessageDlgRequest>& MessageBoxes() const { return messageBoxes_; }
+
+ private:
+  struct TOpenFile {
+    ComPtr<TEditBuffer> Buffer;
+    ComPtr<IOTAModule> Module;
+    bool OpenedByUser = false;
+  };
+  TOpenFile* FindOpenFile(const String& FileName);
+  const TOpenFile* FindOpenFile(const String& FileName) const;
+  ComPtr<TEditBuffer> AddOpenFile(ComPtr<TEditBuffer> Buffer);
+  ComPtr<TEditBuffer> BringToFront(TOpenFile& File);
+  bool CloseModal(const TModalEvent& Event);
+  int32_t ShowMessageBox(const TMessageDlgRequest& Request);
+
+  ComPtr<TServicesObject> services_;
+  ComPtr<TModuleServices> modules_;
+  ComPtr<TEditorServices> editors_;
+  ComPtr<TDebuggerServices> debugger_;
+  ComPtr<TMessageServices> messages_;
+  ComPtr<TAboutBoxServices> aboutBox_;
+  ComPtr<TSplashScreenServices> splashScreen_;
+  std::vector<TOpenFile> openFiles_;
+  std::deque<bool> answers_;
+  std::vector<TMessageDlgRequest> messageBoxes_;
+  TModalObserver modalObserver_;
+};
+
+}  // namespace idehost

@@ -1,0 +1,48 @@
+// Inputs the fuzz targets found faults with, kept so the faults stay mended.
+#include <gtest/gtest.h>
+
+#include "host/files/RegistryFile.h"
+
+namespace {
+
+using idehost::ParseRegistryText;
+using idehost::RegistryText;
+using idehost::TRegistryFileStatus;
+
+constexpr std::string_view Header = "Windows Registry Editor Version 5.00\n\n";
+
+// A lone CR inside a line once went into a name, and the hive read from the file could then
+// never be written again: every setting of the session was lost at shut-down.
+TEST(FuzzFindings, ACarriageReturnInANameIsAFaultOfTheFileItself) {
+  const struct {
+    std::string Body;
+    int Line;
+    const char* Fragment;
+  } cases[] = {
+      {"[HKEY_CURRENT_USER\\A]\n\"CodeSite\rSite\"=\"x\"\n", 4, "a value name with a carriage return"},
+      {"[HKEY_CURRENT_USER\\A\rB]\n", 3, "a key name with a carriage return"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Body);
+    TRegistryHive hive;
+    const auto result = ParseRegistryText(std::string(Header) + c.Body, u"r.reg", hive);
+    EXPECT_EQ(result.Status, TRegistryFileStatus::rfsDamaged);
+    EXPECT_NE(StringToUtf8(result.Error).find("r.reg:" + std::to_string(c.Line) + ": " + c.Fragment),
+              std::string::npos)
+        << StringToUtf8(result.Error);
+  }
+}
+
+TEST(FuzzFindings, ACarriageReturnInQuotedDataReadsAndIsWrittenBackAsHex) {
+  TRegistryHive hive;
+  ASSERT_TRUE(
+      ParseRegistryText(std::string(Header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"a\rb\"\n", u"r.reg", hive)
+          .MayOverwrite());
+  const std::string written = RegistryText(hive);
+  EXPECT_NE(written.find("\"x\"=hex(1):61,00,0d,00,62,00,00,00"), std::string::npos) << written;
+  TRegistryHive again;
+  ASSERT_TRUE(ParseRegistryText(written, u"r.reg", again).MayOverwrite());
+  EXPECT_EQ(RegistryText(again), written);
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "host/files/RegistryFile.h"
+#include "tests/support/PlatformSupport.h"
+#include "tests/support/TempFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using idehost::ParseRegistryText;
+using idehost::ReadRegistryFile;
+using idehost::TRegistryFileStatus;
+using idehost::WriteRegistryFile;
+
+std::vector<BYTE> TextBytes(const String& text) {
+  std::vector<BYTE> data;
+  for (char16_t c : text) data.insert(data.end(), {static_cast<BYTE>(c & 0xFF), static_cast<BYTE>(c >> 8)});
+  data.insert(data.end(), {0, 0});
+  return data;
+}
+
+void SetText(TRegistryHive& hive, const String& key, const String& name, const String& text) {
+  hive.CreateKey(key).SetValue({name, REG_SZ, TextBytes(text)});
+}
+
+// The plug-in's settings as a first save leaves them, beside an empty key.
+TRegistryHive SettingsHive(const String& options = u"31") {
+  TRegistryHive hive;
+  hive.CreateKey(u"Software\\Corvane\\Tracepin\\Setup");
+  SetText(hive, u"Software\\Corvane\\Tracepin\\Setup", u"CodeSiteMsg", u"CodeSite.Send('%s', %s)");
+  SetText(hive, u"Software\\Corvane\\Tracepin\\Setup", u"Options", options);
+  hive.CreateKey(u"Software\\Empty");
+  return hive;
+}
+
+testing::AssertionResult SameKeys(const TRegistryKey& a, const TRegistryKey& b, const std::string& path) {
+  const std::string here = path + "\\" + StringToUtf8(a.Name());
+  if (a.Name() != b.Name()) return testing::AssertionFailure() << here << " vs " << StringToUtf8(b.Name());
+  if (a.Values().size() != b.Values().size()) return testing::AssertionFailure() << here << ": value count";
+  for (size_t i = 0; i < a.Values().size(); ++i) {
+    const TRegistryValue& x = a.Values()[i];
+    const TRegistryValue& y = b.Values()[i];
+    if (x.Name != y.Name || x.Type != y.Type || x.Data != y.Data)
+      return testing::AssertionFailure() << here << ": value " << StringToUtf8(x.Name) << " differs";
+  }
+  if (a.SubKeys().size() != b.SubKeys().size()) return testing::AssertionFailure() << here << ": key count";
+  for (size_t i = 0; i < a.SubKeys().size(); ++i)
+    if (auto result = SameKeys(*a.SubKeys()[i], *b.SubKeys()[i], here); !result) return result;
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult SameHive(const TRegistryHive& a, const TRegistryHive& b) {
+  return SameKeys(a.Root(), b.Root(), "");
+}
+
+void WriteAll(const fs::path& file, std::string_view text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+class RegistryFile : public testing::Test {
+ protected:
+  void SetUp() override { folder_ = MakeTempFolder("hc-registry"); }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::vector<fs::path> FolderEntries() const {
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder_)) entries.push_back(entry.path().filename());
+    return entries;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(RegistryFile, RoundTripKeepsEveryKeyValueAndType) {
+  TRegistryHive hive = SettingsHive();
+  const String key = u"Software\\Corvane\\Kinds";
+  SetText(hive, key, u"Path \"quoted\"", u"C:\\Tools\\\"x\"\\");
+  SetText(hive, key, u"", u"the default value");
+  SetText(hive, key, u"Unicode", u"Gr\u00FC\u00DFe \u4E2D \U0001F600");
+  SetText(hive, key, u"Lines", u"one\r\ntwo");  // no quoted form: kept as hex
+  hive.CreateKey(key).SetValue({u"Count", REG_DWORD, {0x1F, 0, 0, 0x80}});
+  hive.CreateKey(key).SetValue({u"Unterminated", REG_SZ, {'a', 0}});
+  hive.CreateKey(key).SetValue({u"Empty", REG_BINARY, {}});
+  std::vector<BYTE> blob(100);
+  for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<BYTE>(i * 7);
+  hive.CreateKey(key).SetValue({u"Blob", REG_BINARY, blob});
+  hive.CreateKey(key).SetValue({u"Multi", 7, TextBytes(String(u"a\0b\0", 4))});
+
+  const fs::path file = folder_ / "config" / "idehost" / "registry.reg";
+  WriteRegistryFile(hive, file);
+  TRegistryHive read;
+  const auto result = ReadRegistryFile(file, read);
+  EXPECT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
+  EXPECT_TRUE(SameHive(hive, read));
+}
+
+TEST_F(RegistryFile, WritesTheExportFormat) {
+  TRegistryHive hive = SettingsHive();
+  SetText(hive, u"Software\\Corvane\\Tracepin\\Setup", u"Path", u"C:\\\"x\"");
+  hive.CreateKey(u"Software\\Corvane\\Tracepin\\Setup").SetValue({u"Count", REG_DWORD, {0x1F, 0, 0, 0}});
+  const fs::path file = folder_ / "registry.reg";
+  WriteRegistryFile(hive, file);
+  EXPECT_EQ(FileBytes(file),
+            "Windows Registry Editor Version 5.00\n\n"
+            "[HKEY_CURRENT_USER]\n\n"
+            "[HKEY_CURRENT_USER\\Software]\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Corvane]\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Corvane\\Tracepin]\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Corvane\\Tracepin\\Setup]\n"
+            "\"CodeSiteMsg\"=\"CodeSite.Send('%s', %s)\"\n"
+            "\"Options\"=\"31\"\n"
+            "\"Path\"=\"C:\\\\\\\"x\\\"\"\n"
+            "\"Count\"=dword:0000001f\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Empty]\n\n");
+}
+
+TEST_F(RegistryFile, ReadsCrLfAByteOrderMarkCommentsAndWrappedHex) {
+  TRegistryHive hive;
+  const auto result = ParseRegistryText(
+      "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
+      "; written by hand\r\n"
+      "[hkey_current_user\\Software\\Corvane\\Tracepin\\Setup]\r\n"
+      "\"Options\"=\"63\"\r\n"
+      "\"Blob\"=hex:01,02,\\\r\n"
+      "  03\r\n"
+      "@=dword:1\r\n",
+      u"registry.reg", hive);
+  ASSERT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
+  const TRegistryKey* setup = hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup");
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(setup->FindValue(u"Options")->Data, TextBytes(u"63"));
+  EXPECT_EQ(setup->FindValue(u"Blob")->Data, (std::vector<BYTE>{1, 2, 3}));
+  EXPECT_EQ(setup->FindValue(u"")->Data, (std::vector<BYTE>{1, 0, 0, 0}));
+}
+
+TEST_F(RegistryFile, FaultsAreReportedWithTheirLineAndKeepWhatCameBefore) {
+  struct Case {
+    std::string Body;  // after the header line and a blank line
+    int Line;
+    const char* Fragment;
+  };
+  const Case cases[] = {
+      {"\"x\"=\"1\"\n", 3, "before the first key"},
+      {"[HKEY_CURRENT_USER\\A]\n\"x\"=\"no end\n", 4, "closing quote"},
+      {"[HKEY_CURRENT_USER\\A]\n\"x\"=\"a\\nb\"\n", 4, "unknown escape"},
+      {"[HKEY_CURRENT_USER\\A]\n\"x\"=\"a\" junk\n", 4, "after the closing quote"},
+      {"[HKEY_CURRENT_USER\\A]\n\"x\"=dword:fffffffff\n", 4, "dword"},
+      {"[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,zz\n", 4, "\"zz\" is not a hex byte"},
+      {"[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,\\\n  02,\n", 5, "hex byte"},
+      {"[HKEY_CURRENT_USER\\A]\n\"x\"=hex(7:00\n", 4, "hex type"},
+      {"[HKEY_CURRENT_USER\\A]\n\"x\"=qword:1\n", 4, "unknown kind"},
+      {"[HKEY_CURRENT_USER\\A]\n\"x\"=-\n", 4, "deleting a value"},
+      {"[HKEY_CURRENT_USER\\A]\n\"x\"\n", 4, "expected \"=\""},
+      {"[HKEY_CURRENT_USER\\A]\n[-HKEY_CURRENT_USER\\B]\n", 4, "deleting a key"},
+      {"[HKEY_CURRENT_USER\\A]\n[HKEY_LOCAL_MACHINE\\B]\n", 4, "does not lie under"},
+      {"[HKEY_CURRENT_USER\\A]\n[HKEY_CURRENT_USER\\\\B]\n", 4, "empty name"},
+      {"[HKEY_CURRENT_USER\\A]\n[HKEY_CURRENT_USER\\B\n", 4, "must end with"},
+      {"[HKEY_CURRENT_USER\\A]\ngarbage\n", 4, "neither a key"},
+      {"[HKEY_CURRENT_USER\\A]\n\"x\"=\"caf\xE9\"\n", 4, "not valid UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Body);
+    TRegistryHive hive;
+    const auto result =
+        ParseRegistryText("Windows Registry Editor Version 5.00\n\n" + c.Body, u"/cfg/r.reg", hive);
+    EXPECT_EQ(result.Status, TRegistryFileStatus::rfsDamaged);
+    EXPECT_FALSE(result.MayOverwrite());
+    const std::string error = StringToUtf8(result.Error);
+    EXPECT_TRUE(error.starts_with("/cfg/r.reg:" + std::to_string(c.Line) + ": ")) << error;
+    EXPECT_NE(error.find(c.Fragment), std::string::npos) << error;
+    if (c.Line > 3) {
+      EXPECT_NE(hive.FindKey(u"A"), nullptr) << "the key before the fault is kept";
+    }
+  }
+}
+
+TEST_F(RegistryFile, TruncatedFilesAreDamaged) {
+  const std::string whole = idehost::RegistryText(SettingsHive());
+  const struct {
+    std::string Text;
+    int Line;
+    bool KeepsSetup;  // the whole lines before the cut are read
+  } cases[] = {
+      {"", 1, false},
+      {whole.substr(0, 20), 1, false},
+      {whole.substr(0, whole.find("\"Options\"=\"3") + 12), 13, true},
+      {"Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,\\\n", 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const fs::path file = folder_ / "registry.reg";
+    WriteAll(file, c.Text);
+    TRegistryHive hive;
+    const auto result = ReadRegistryFile(file, hive);
+    EXPECT_EQ(result.Status, TRegistryFileStatus::rfsDamaged);
+    const std::string error = StringToUtf8(result.Error);
+    EXPECT_TRUE(error.starts_with(file.string() + ":" + std::to_string(c.Line) + ": ")) << error;
+    EXPECT_NE(error.find("truncated"), std::string::npos) << error;
+    EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup") != nullptr, c.KeepsSetup);
+  }
+}
+
+TEST_F(RegistryFile, MissingFileMayBeWrittenUnreadableMayNot) {
+  TRegistryHive hive = SettingsHive();
+  const auto missing = ReadRegistryFile(folder_ / "none.reg", hive);
+  EXPECT_EQ(missing.Status, TRegistryFileStatus::rfsMissing);
+  EXPECT_TRUE(missing.MayOverwrite());
+  EXPECT_TRUE(SameHive(hive, SettingsHive())) << "a missing file leaves the hive as it was";
+
+  fs::create_directory(folder_ / "folder.reg");
+  for (const fs::path& path : PathsOfOtherThanFiles(folder_ / "folder.reg")) {
+    const auto unreadable = ReadRegistryFile(path, hive);
+    EXPECT_EQ(unreadable.Status, TRegistryFileStatus::rfsDamaged) << path;
+    EXPECT_FALSE(unreadable.MayOverwrite()) << path;
+    EXPECT_NE(unreadable.Error.find(Utf8ToString(path.string()) + u": cannot be read"), String::npos)
+        << StringToUtf8(unreadable.Error);
+  }
+}
+
+// A failed write keeps the old file whole and leaves no temporary file behind.
+TEST_F(RegistryFile, FailedWriteLeavesTheTargetUnchanged) {
+  const fs::path file = folder_ / "registry.reg";
+  WriteRegistryFile(SettingsHive(u"31"), file);
+  const std::string before = FileBytes(file);
+
+  if (!TFileSizeLimit::Available()) GTEST_SKIP() << "no limit on file sizes to fail a write with";
+  TRegistryHive big = SettingsHive(String(4096, u'9'));
+  {
+    const TFileSizeLimit limit(512);
+    EXPECT_THROW(WriteRegistryFile(big, file), idehost::ERegistryFileError);
+  }
+
+  EXPECT_EQ(FileBytes(file), before);
+  EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"registry.reg"});
+}
+
+TEST_F(RegistryFile, FailedReplaceRaisesAndRemovesTheTemporaryFile) {
+  const fs::path file = folder_ / "registry.reg";
+  fs::create_directories(file / "occupied");
+  try {
+    WriteRegistryFile(SettingsHive(), file);
+    FAIL() << "wrote over a folder";
+  } catch (const idehost::ERegistryFileError& error) {
+    EXPECT_NE(error.Message().find(Utf8ToString(file.string())), String::npos);
+  }
+  EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"registry.reg"});
+  EXPECT_TRUE(fs::is_directory(file / "occupied"));
+
+  WriteAll(folder_ / "plain", "x");
+  EXPECT_THROW(WriteRegistryFile(SettingsHive(), folder_ / "plain" / "registry.reg"),
+               idehost::ERegistryFileError);
+}
+
+TEST_F(RegistryFile, AHiveBehindALinkIsWrittenWhereTheLinkPoints) {
+  if (!Win32StandIn) GTEST_SKIP() << "POSIX symbolic links";
+  fs::create_directory(folder_ / "real");
+  const fs::path target = folder_ / "real" / "registry.reg", link = folder_ / "link.reg";
+  WriteAll(target, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER]\n\n");
+  fs::create_symlink(fs::path("real") / "registry.reg", link);
+  WriteRegistryFile(SettingsHive(), link);
+  EXPECT_TRUE(fs::is_symlink(link));
+  TRegistryHive read;
+  ASSERT_EQ(ReadRegistryFile(target, read).Status, TRegistryFileStatus::rfsLoaded);
+  EXPECT_TRUE(SameHive(read, SettingsHive()));
+}
+
+TEST_F(RegistryFile, RewriteKeepsTheFilePermissions) {
+  if (!Win32StandIn) GTEST_SKIP() << "POSIX permission bits; Windows files have access lists";
+  const fs::path file = folder_ / "registry.reg";
+  WriteRegistryFile(SettingsHive(), file);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  WriteRegistryFile(SettingsHive(u"5"), file);
+  EXPECT_EQ(fs::status(file).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Two hosts saving one hive: a reader sees one writer's whole file or the other's, never a mix.
+TEST_F(RegistryFile, ConcurrentWritersNeverLeaveAHalfWrittenFile) {
+  const fs::path file = folder_ / "registry.reg";
+  const TRegistryHive first = SettingsHive(String(3000, u'1'));
+  const TRegistryHive second = SettingsHive(String(5000, u'2'));
+  WriteRegistryFile(first, file);
+  std::atomic<bool> failed = false;
+  const auto writer = [&](const TRegistryHive& hive) {
+    for (int i = 0; i < 100; ++i) try {
+        WriteRegistryFile(hive, file);
+      } catch (const Exception&) {
+        failed = true;
+      }
+  };
+  std::thread a(writer, std::cref(first));
+  std::thread b(writer, std::cref(second));
+  for (int i = 0; i < 200; ++i) {
+    TRegistryHive read;
+    const auto result = ReadRegistryFile(file, read);
+    // No ASSERT here: returning would leave the writers running.
+    EXPECT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
+    EXPECT_TRUE(SameHive(read, first) || SameHive(read, second));
+  }
+  a.join();
+  b.join();
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"registry.reg"});
+}
+
+// Two idehost processes, each rewriting one hive file again and again as a registry editor
+// would: every read between the writes finds one writer's whole file.
+TEST_F(RegistryFile, TwoHostsWritingOneHiveLeaveOneWholeFile) {
+  const fs::path hive = folder_ / "registry.reg";
+  const fs::path idehost = fs::absolute(fs::path(TRACEPIN_PLUGIN_PATH).parent_path() /
+                                        ("idehost" + std::string(TRACEPIN_EXECUTABLE_SUFFIX)));
+  const auto script = [&](char owner) {
+    const fs::path file = folder_ / (std::string(1, owner) + ".script");
+    std::ofstream out(file);
+    out << "shutdown\n";
+    for (int i = 0; i < 100; ++i) out << "regedit Software\\Race Owner " << std::string(4000, owner) << "\n";
+    return file;
+  };
+  const fs::path first = script('A'), second = script('B');
+  const auto command = [&](const fs::path& script) {
+    return "\"" + idehost.string() + "\" --registry \"" + hive.string() + "\" \"" + script.string() + "\"";
+  };
+  FILE* a = StartCommand(command(first));
+  FILE* b = StartCommand(command(second));
+  ASSERT_TRUE(a && b);
+  // Their output is taken as it comes, so neither waits on a full pipe while the hive is read.
+  std::string outputA, outputB;
+  int statusA = -1, statusB = -1;
+  std::atomic<int> running{2};
+  const auto take = [&](FILE* pipe, std::string& output, int& status) {
+    output = CommandOutput(pipe, &status);
+    --running;
+  };
+  std::thread takeA(take, a, std::ref(outputA), std::ref(statusA));
+  std::thread takeB(take, b, std::ref(outputB), std::ref(statusB));
+  size_t wholeReads = 0;
+  while (running > 0) {
+    TRegistryHive read;
+    const auto result = ReadRegistryFile(hive, read);
+    if (result.Status == TRegistryFileStatus::rfsMissing) continue;  // before the first write
+    // Windows may refuse to open a file while it is being replaced; what is read is whole.
+    if (!Win32StandIn && result.Error.find(u": cannot be read: ") != String::npos) continue;
+    EXPECT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
+    ++wholeReads;
+  }
+  takeA.join();
+  takeB.join();
+  EXPECT_GT(wholeReads, 0u) << "no read came between the writes";
+  EXPECT_EQ(statusA, 0);
+  EXPECT_EQ(statusB, 0);
+  for (const std::string* output : {&outputA, &outputB}) {
+    size_t edits = 0;
+    for (size_t at = output->find("\nregedit "); at != std::string::npos;
+         at = output->find("\nregedit ", at + 1))
+      ++edits;
+    EXPECT_EQ(edits, 100u);                                              // every write went through
+    EXPECT_EQ(output->find("registry "), std::string::npos) << *output;  // no damaged hive seen
+  }
+  TRegistryHive last;
+  ASSERT_EQ(ReadRegistryFile(hive, last).Status, TRegistryFileStatus::rfsLoaded);
+  const TRegistryValue* owner =
+      last.FindKey(u"Software\\Race") ? last.FindKey(u"Software\\Race")->FindValue(u"Owner") : nullptr;
+  ASSERT_NE(owner, nullptr);
+  const String text(reinterpret_cast<const char16_t*>(owner->Data.data()));
+  EXPECT_TRUE(text == String(4000, u'A') || text == String(4000, u'B'));
+  EXPECT_EQ(FolderEntries().size(), 3u);  // the hive and the two scripts, no temporary file
+}
+
+TEST(RegistryFileLocation, FollowsXdgConfigHomeElseHome) {
+  if (!Win32StandIn) GTEST_SKIP() << "the XDG folders are not Windows'";
+  const auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const auto restore = [](const char* name, const std::optional<std::string>& value) {
+    SetEnvironment(name, value);
+  };
+  const auto xdg = saved("XDG_CONFIG_HOME");
+  const auto home = saved("HOME");
+  const struct {
+    const char* Xdg;  // null: unset
+    const char* Expected;
+  } cases[] = {
+      {"/xdg/config", "/xdg/config/idehost/registry.reg"},
+      {nullptr, "/home/dev/.config/idehost/registry.reg"},
+      {"", "/home/dev/.config/idehost/registry.reg"},
+      {"relative/config", "/home/dev/.config/idehost/registry.reg"},
+  };
+  SetEnvironment("HOME", "/home/dev");
+  for (const auto& c : cases) {
+    restore("XDG_CONFIG_HOME", c.Xdg ? std::optional<std::string>(c.Xdg) : std::nullopt);
+    EXPECT_EQ(idehost::DefaultRegistryFile(), fs::path(c.Expected)) << (c.Xdg ? c.Xdg : "(unset)");
+  }
+  restore("XDG_CONFIG_HOME", xdg);
+  restore("HOME", home);
+}
+
+TEST(RegistryFileLocation, IsInTheRoamingApplicationDataOnWindows) {
+  if (Win32StandIn) GTEST_SKIP() << "Windows' folder of application data";
+  const char* appData = std::getenv("APPDATA");
+  ASSERT_NE(appData, nullptr);
+  EXPECT_EQ(idehost::DefaultRegistryFile(), fs::path(appData) / "idehost" / "registry.reg");
+}
+
+}  // namespace
