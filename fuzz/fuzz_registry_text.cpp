@@ -1,5 +1,6 @@
-// The registry hive reader over any text: what it reads is written back as a file that reads
-// to the same hive, key by key and value by value.
+// The registry hive reader over any text: what it reads is written back, in its own form when
+// that holds the hive, as a file that reads to the same hive in the same form, key by key and
+// value by value.
 #include "fuzz/FuzzInput.h"
 #include "host/files/RegistryFile.h"
 
@@ -26,10 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const idehost::TRegistryReadResult result = idehost::ParseRegistryText(input.Rest(), u"fuzz.reg", hive);
   FUZZ_CHECK(result.MayOverwrite() == result.Error.empty());
   if (!result.MayOverwrite()) return 0;
-  const std::string written = idehost::RegistryText(hive);
+  const idehost::TRegistryFileForm form =
+      idehost::FormCannotHold(hive, result.Form) ? idehost::TRegistryFileForm::rffUtf16 : result.Form;
+  const std::string written = idehost::RegistryText(hive, form);
   TRegistryHive again;
-  FUZZ_CHECK(idehost::ParseRegistryText(written, u"fuzz.reg", again).MayOverwrite());
+  const idehost::TRegistryReadResult reread = idehost::ParseRegistryText(written, u"fuzz.reg", again);
+  FUZZ_CHECK(reread.MayOverwrite() && reread.Form == form);
   FUZZ_CHECK(SameKey(again.Root(), hive.Root()));
-  FUZZ_CHECK(idehost::RegistryText(again) == written);
+  FUZZ_CHECK(idehost::RegistryText(again, form) == written);
   return 0;
 }

@@ -65,7 +65,8 @@ class TRegistryCommands : public THostFeature {
     const String text = Utf8ToString(value);
     hive.CreateKey(KeyBelowRoot(hive, Utf8ToString(key)))
         .SetValue({Utf8ToString(name), REG_SZ, StringValueData(text)});
-    WriteRegistryFile(hive, file);
+    if (const std::optional<String> why = SaveRegistryFile(hive, file, read.Form))
+      ide_.Out() << "registry " << StringToUtf8(*why) << '\n';
     ide_.Out() << "regedit " << key << ' ' << name << " = \"" << StringToUtf8(text) << "\"\n";
   }
 

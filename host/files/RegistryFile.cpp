@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/files/TextScan.h"
+#include "platform/rtl/CodePages.h"
 #include "platform/win32/WholeFiles.h"
 
 namespace idehost {
@@ -14,6 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kRegedit4Header = "REGEDIT4";
+constexpr std::string_view kUtf16ByteOrderMark = "\xFF\xFE";
 constexpr size_t kHexLineWidth = 76;  // regedit's wrapping, continued with ",\"
 
 // ---------------------------------------------------------------------------
@@ -21,6 +24,38 @@ constexpr size_t kHexLineWidth = 76;  // regedit's wrapping, continued with ",\"
 
 bool HasLineBreak(const String& text) {
   return text.find_first_of(u"\r\n") != String::npos;
+}
+
+// REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ: the types REGEDIT4 keeps in the ANSI code page.
+bool IsTextType(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+String Utf16Units(const std::vector<BYTE>& data) {
+  String text;
+  for (size_t i = 0; i + 1 < data.size(); i += 2) text += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+  return text;
+}
+
+std::vector<BYTE> Utf16Bytes(const String& text) {
+  std::vector<BYTE> data;
+  data.reserve(text.size() * 2);
+  for (char16_t c : text) data.insert(data.end(), {static_cast<BYTE>(c & 0xFF), static_cast<BYTE>(c >> 8)});
+  return data;
+}
+
+bool AnsiHolds(const String& text) {
+  return AnsiToString(StringToAnsi(text)) == text;
+}
+
+// Text data as REGEDIT4 keeps it, unit for unit in the ANSI code page; none when the code page
+// lacks a character or the data is no whole UTF-16 text.
+std::optional<std::vector<BYTE>> AnsiData(const std::vector<BYTE>& data) {
+  if (data.size() % 2 != 0) return std::nullopt;
+  const String text = Utf16Units(data);
+  const std::string ansi = StringToAnsi(text);
+  if (AnsiToString(ansi) != text) return std::nullopt;
+  return std::vector<BYTE>(ansi.begin(), ansi.end());
 }
 
 std::string Quoted(const String& text) {
@@ -36,8 +71,7 @@ std::string Quoted(const String& text) {
 // one null, with no other null, no line break and no unpaired surrogate.
 std::optional<String> PlainText(const std::vector<BYTE>& data) {
   if (data.size() < 2 || data.size() % 2 != 0) return std::nullopt;
-  String text;
-  for (size_t i = 0; i < data.size(); i += 2) text += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+  String text = Utf16Units(data);
   if (text.back() != u'\0') return std::nullopt;
   text.pop_back();
   for (size_t i = 0; i < text.size(); ++i) {
@@ -68,35 +102,80 @@ std::string HexData(std::string line, const std::vector<BYTE>& data) {
   return line;
 }
 
-std::string ValueLine(const TRegistryValue& value) {
-  if (HasLineBreak(value.Name))
-    throw ERegistryFileError(u"The value name " + value.Name + u" cannot be stored: it holds a line break");
-  std::string line = (value.Name.empty() ? "@" : Quoted(value.Name)) + "=";
-  if (value.Type == REG_SZ)
-    if (const auto text = PlainText(value.Data)) return line + Quoted(*text);
-  if (value.Type == REG_DWORD && value.Data.size() == 4) {
-    const DWORD number = value.Data[0] | (value.Data[1] << 8) | (value.Data[2] << 16) |
-                         (static_cast<DWORD>(value.Data[3]) << 24);
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "dword:%08x", static_cast<unsigned>(number));
-    return line + digits;
-  }
-  if (value.Type == REG_BINARY) return HexData(line + "hex:", value.Data);
-  char type[24];
-  std::snprintf(type, sizeof type, "hex(%x):", static_cast<unsigned>(value.Type));
-  return HexData(line + type, value.Data);
-}
+// A name or value the form cannot hold exactly.
+struct TMisfit {
+  String What;
+};
 
-void AppendKey(const TRegistryKey& key, const std::string& path, std::string& out) {
-  out += "[" + path + "]\n";
-  for (const TRegistryValue& value : key.Values()) out += ValueLine(value) + "\n";
-  out += "\n";
-  for (const auto& subKey : key.SubKeys()) {
-    if (HasLineBreak(subKey->Name()))
-      throw ERegistryFileError(u"The key name " + subKey->Name() +
-                               u" cannot be stored: it holds a line break");
-    AppendKey(*subKey, path + "\\" + StringToUtf8(subKey->Name()), out);
+// The hive as UTF-8 text with LF line ends; the form decides the header and how text is kept.
+class TRegistryWriter {
+ public:
+  explicit TRegistryWriter(TRegistryFileForm form) : ansi_(form == TRegistryFileForm::rffRegedit4) {}
+
+  std::string Text(const TRegistryHive& hive) {
+    std::string text = std::string(ansi_ ? kRegedit4Header : kHeader) + "\n\n";
+    AppendKey(hive.Root(), hive.Root().Name(), text);
+    return text;
   }
+
+ private:
+  void Hold(const String& text, const String& what) const {
+    if (ansi_ && !AnsiHolds(text)) throw TMisfit{what};
+  }
+
+  std::string ValueLine(const TRegistryValue& value, const String& keyPath) const {
+    if (HasLineBreak(value.Name))
+      throw ERegistryFileError(u"The value name " + value.Name + u" cannot be stored: it holds a line break");
+    const String what = u"the value \"" + value.Name + u"\" of " + keyPath;
+    Hold(value.Name, what);
+    std::string line = (value.Name.empty() ? "@" : Quoted(value.Name)) + "=";
+    if (value.Type == REG_SZ)
+      if (const auto text = PlainText(value.Data); text && (!ansi_ || AnsiHolds(*text))) return line + Quoted(*text);
+    if (value.Type == REG_DWORD && value.Data.size() == 4) {
+      const DWORD number = value.Data[0] | (value.Data[1] << 8) | (value.Data[2] << 16) |
+                           (static_cast<DWORD>(value.Data[3]) << 24);
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "dword:%08x", static_cast<unsigned>(number));
+      return line + digits;
+    }
+    if (value.Type == REG_BINARY) return HexData(line + "hex:", value.Data);
+    char type[24];
+    std::snprintf(type, sizeof type, "hex(%x):", static_cast<unsigned>(value.Type));
+    if (!ansi_ || !IsTextType(value.Type)) return HexData(line + type, value.Data);
+    const auto data = AnsiData(value.Data);
+    if (!data) throw TMisfit{what};
+    return HexData(line + type, *data);
+  }
+
+  void AppendKey(const TRegistryKey& key, const String& path, std::string& out) const {
+    Hold(path, u"the key " + path);
+    out += "[" + StringToUtf8(path) + "]\n";
+    for (const TRegistryValue& value : key.Values()) out += ValueLine(value, path) + "\n";
+    out += "\n";
+    for (const auto& subKey : key.SubKeys()) {
+      if (HasLineBreak(subKey->Name()))
+        throw ERegistryFileError(u"The key name " + subKey->Name() +
+                                 u" cannot be stored: it holds a line break");
+      AppendKey(*subKey, path + u"\\" + subKey->Name(), out);
+    }
+  }
+
+  bool ansi_;
+};
+
+// The registry editor's forms end lines with CR LF; UTF-8 text becomes the form's bytes.
+std::string Encoded(std::string_view text, TRegistryFileForm form) {
+  if (form == TRegistryFileForm::rffUtf8) return std::string(text);
+  String wide;
+  wide.reserve(text.size() + text.size() / 16);
+  for (char16_t c : Utf8ToString(text)) {
+    if (c == u'\n') wide += u'\r';
+    wide += c;
+  }
+  if (form == TRegistryFileForm::rffRegedit4) return StringToAnsi(wide);
+  std::string bytes(kUtf16ByteOrderMark);
+  for (char16_t c : wide) bytes.append({static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)});
+  return bytes;
 }
 
 [[noreturn]] void RaiseWriteError(const fs::path& file, const std::string& step, const std::string& reason) {
@@ -222,10 +301,17 @@ std::string UnstorableName(const char* what) {
 
 class TRegistryParser {
  public:
-  TRegistryParser(std::string_view text, TRegistryHive& hive) : lines_(SplitLines(text)), hive_(hive) {}
+  TRegistryParser(std::string_view text, TRegistryFileForm form, TRegistryHive& hive)
+      : lines_(SplitLines(text)), form_(form), hive_(hive) {}
 
   void Run() {
-    if (lines_.empty() || lines_[0] != kHeader) Fault(1, "expected \"" + std::string(kHeader) + "\"");
+    if (form_ == TRegistryFileForm::rffRegedit4) {
+      if (lines_.empty() || lines_[0] != kRegedit4Header)
+        Fault(1, "expected \"" + std::string(kRegedit4Header) + "\"");
+    } else if (lines_.empty() || lines_[0] != kHeader) {
+      Fault(1, "expected \"" + std::string(kHeader) + "\"" +
+                   (form_ == TRegistryFileForm::rffUtf8 ? " or \"" + std::string(kRegedit4Header) + "\"" : ""));
+    }
     TRegistryKey* key = nullptr;
     for (index_ = 1; index_ < lines_.size(); ++index_) {
       const std::string_view line = Trim(CurrentLine(), SpaceAndTab);
@@ -286,6 +372,8 @@ class TRegistryParser {
     } else if (ConsumePrefix(rest, "hex")) {
       value.Type = ReadHexType(rest);
       value.Data = ReadHexBytes(rest);
+      if (form_ == TRegistryFileForm::rffRegedit4 && IsTextType(value.Type))
+        value.Data = Utf16Bytes(AnsiToString({reinterpret_cast<const char*>(value.Data.data()), value.Data.size()}));
     } else if (rest == "-") {
       Fault(LineNumber(), "deleting a value is not supported");
     } else {
@@ -323,28 +411,66 @@ class TRegistryParser {
   }
 
   std::vector<std::string_view> lines_;
+  TRegistryFileForm form_;
   TRegistryHive& hive_;
   size_t index_ = 0;
 };
 
-void ParseInto(std::string_view text, TRegistryHive& hive) {
-  ConsumePrefix(text, Utf8ByteOrderMark);
+// UTF-16 LE text as UTF-8; a text cut inside a character or with an unpaired surrogate is
+// damaged at its line.
+std::string Utf16ToUtf8(std::string_view bytes) {
+  String text;
+  text.reserve(bytes.size() / 2);
+  int line = 1;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                            (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    const bool unpaired = text.empty() || text.back() < 0xD800 || text.back() > 0xDBFF;
+    if (unit >= 0xDC00 && unit <= 0xDFFF && unpaired) Fault(line, "not valid UTF-16");
+    if (!unpaired && (unit < 0xDC00 || unit > 0xDFFF)) Fault(line, "not valid UTF-16");
+    if (unit == u'\n') ++line;
+    text += unit;
+  }
+  if (bytes.size() % 2 != 0) Fault(line, "the file ends inside a character (truncated?)");
+  if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) Fault(line, "not valid UTF-16");
+  return StringToUtf8(text);
+}
+
+// The file's text as UTF-8, and the form its bytes are in.
+TRegistryFileForm Decode(std::string_view bytes, std::string& text) {
+  if (ConsumePrefix(bytes, kUtf16ByteOrderMark)) {
+    text = Utf16ToUtf8(bytes);
+    return TRegistryFileForm::rffUtf16;
+  }
+  if (bytes.starts_with(kRegedit4Header)) {
+    text = StringToUtf8(AnsiToString(bytes));
+    return TRegistryFileForm::rffRegedit4;
+  }
+  ConsumePrefix(bytes, Utf8ByteOrderMark);
+  text = bytes;
+  return TRegistryFileForm::rffUtf8;
+}
+
+TRegistryFileForm ParseInto(std::string_view bytes, TRegistryHive& hive) {
+  std::string decoded;
+  const TRegistryFileForm form = Decode(bytes, decoded);
+  const std::string_view text = decoded;
   if (text.empty()) Fault(1, "the file is empty (truncated?)");
   // The writer ends every line, so a last line without its end was cut off; the whole lines
   // before it are still read.
   const size_t wholeLines = text.rfind('\n') + 1;
   if (wholeLines == 0) Fault(1, "the file ends inside its first line (truncated?)");
-  TRegistryParser(text.substr(0, wholeLines), hive).Run();
+  TRegistryParser(text.substr(0, wholeLines), form, hive).Run();
   if (wholeLines < text.size())
     Fault(TLineMap(text).LineOf(text.size()), "the file ends inside a line (truncated?)");
+  return form;
 }
 
 }  // namespace
 
 TRegistryReadResult ParseRegistryText(std::string_view Text, const String& FileName, TRegistryHive& Hive) {
   try {
-    ParseInto(Text, Hive);
-    return {};
+    return {TRegistryFileStatus::rfsLoaded, {}, ParseInto(Text, Hive)};
   } catch (const TParseFault& fault) {
     return {TRegistryFileStatus::rfsDamaged,
             FileName + u":" + IntToStr(fault.Line) + u": " + Utf8ToString(fault.What)};
@@ -360,14 +486,25 @@ TRegistryReadResult ReadRegistryFile(const fs::path& File, TRegistryHive& Hive) 
   return ParseRegistryText(file.Text, fileName, Hive);
 }
 
-std::string RegistryText(const TRegistryHive& Hive) {
-  std::string text = std::string(kHeader) + "\n\n";
-  AppendKey(Hive.Root(), StringToUtf8(Hive.Root().Name()), text);
-  return text;
+std::string RegistryText(const TRegistryHive& Hive, TRegistryFileForm Form) {
+  try {
+    return Encoded(TRegistryWriter(Form).Text(Hive), Form);
+  } catch (const TMisfit& misfit) {
+    throw ERegistryFileError(u"REGEDIT4 cannot hold " + misfit.What + u" in the ANSI code page");
+  }
 }
 
-void WriteRegistryFile(const TRegistryHive& Hive, const fs::path& File) {
-  const std::string text = RegistryText(Hive);
+std::optional<String> FormCannotHold(const TRegistryHive& Hive, TRegistryFileForm Form) {
+  try {
+    TRegistryWriter(Form).Text(Hive);
+    return std::nullopt;
+  } catch (const TMisfit& misfit) {
+    return u"REGEDIT4 cannot hold " + misfit.What + u" in the ANSI code page";
+  }
+}
+
+void WriteRegistryFile(const TRegistryHive& Hive, const fs::path& File, TRegistryFileForm Form) {
+  const std::string text = RegistryText(Hive, Form);
   const fs::path folder = File.has_parent_path() ? File.parent_path() : fs::path(".");
   std::error_code error;
   fs::create_directories(folder, error);
@@ -376,12 +513,19 @@ void WriteRegistryFile(const TRegistryHive& Hive, const fs::path& File) {
     RaiseWriteError(File, failure->Step, failure->Reason);
 }
 
-std::vector<BYTE> StringValueData(const String& Text) {
-  std::vector<BYTE> data;
-  for (char16_t c : Text) {
-    data.push_back(static_cast<BYTE>(c & 0xFF));
-    data.push_back(static_cast<BYTE>(c >> 8));
+std::optional<String> SaveRegistryFile(const TRegistryHive& Hive, const fs::path& File, TRegistryFileForm Form) {
+  std::optional<String> why = FormCannotHold(Hive, Form);
+  if (why) {
+    Form = TRegistryFileForm::rffUtf16;
+    *why = Utf8ToString(File.string()) + u": " + *why + u": written as \"" + Utf8ToString(kHeader) +
+           u"\" in UTF-16";
   }
+  WriteRegistryFile(Hive, File, Form);
+  return why;
+}
+
+std::vector<BYTE> StringValueData(const String& Text) {
+  std::vector<BYTE> data = Utf16Bytes(Text);
   data.insert(data.end(), {0, 0});
   return data;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +15,18 @@ DECLARE_EXCEPTION(ERegistryFileError, Exception)
 
 enum class TRegistryFileStatus { rfsLoaded, rfsMissing, rfsDamaged };
 
+// How a hive file is written, so one read is written back as it came:
+// - rffUtf8: idehost's own, "Windows Registry Editor Version 5.00" in UTF-8, LF line ends;
+// - rffUtf16: the registry editor's export, the same header in UTF-16 LE with a byte order
+//   mark, CR LF line ends;
+// - rffRegedit4: the older export, "REGEDIT4" in the ANSI code page, CR LF line ends. Its text
+//   values, quoted or as hex(1), hex(2) and hex(7), are in the code page too.
+enum class TRegistryFileForm { rffUtf8, rffUtf16, rffRegedit4 };
+
 struct TRegistryReadResult {
   TRegistryFileStatus Status = TRegistryFileStatus::rfsLoaded;
   String Error;  // "FILE:LINE: what is wrong"; empty unless the file is damaged
+  TRegistryFileForm Form = TRegistryFileForm::rffUtf8;  // a missing file's is idehost's own
   // A damaged file holds settings the host could not read, so it must be left alone.
   bool MayOverwrite() const { return Status != TRegistryFileStatus::rfsDamaged; }
 };
@@ -27,11 +37,20 @@ TRegistryReadResult ReadRegistryFile(const std::filesystem::path& File, TRegistr
 // The same for text already in memory; FileName only serves the error message.
 TRegistryReadResult ParseRegistryText(std::string_view Text, const String& FileName, TRegistryHive& Hive);
 
-// Replaces File with the whole hive, every key included, or raises ERegistryFileError and
-// leaves File as it was. Creates File's folder when missing.
-void WriteRegistryFile(const TRegistryHive& Hive, const std::filesystem::path& File);
-// The file's text: UTF-8 without a byte-order mark, LF line ends.
-std::string RegistryText(const TRegistryHive& Hive);
+// Replaces File with the whole hive in Form, every key included, or raises
+// ERegistryFileError and leaves File as it was. Creates File's folder when missing.
+void WriteRegistryFile(const TRegistryHive& Hive, const std::filesystem::path& File,
+                       TRegistryFileForm Form = TRegistryFileForm::rffUtf8);
+// The file's bytes in Form (rffUtf8: without a byte order mark). ERegistryFileError when
+// Form cannot hold the hive exactly.
+std::string RegistryText(const TRegistryHive& Hive, TRegistryFileForm Form = TRegistryFileForm::rffUtf8);
+// Writes Hive to File in Form as WriteRegistryFile does, or, when Form cannot hold it, in the
+// registry editor's own export (rffUtf16), which holds every value; then says why, naming File.
+std::optional<String> SaveRegistryFile(const TRegistryHive& Hive, const std::filesystem::path& File,
+                                       TRegistryFileForm Form);
+// Why Form cannot hold every name and value of Hive byte for byte (REGEDIT4 holds text only
+// in the ANSI code page), naming the first that does not fit; nothing when it can.
+std::optional<String> FormCannotHold(const TRegistryHive& Hive, TRegistryFileForm Form);
 
 // A REG_SZ value's data: the text's UTF-16 units, little-endian, with the terminating null.
 std::vector<BYTE> StringValueData(const String& Text);

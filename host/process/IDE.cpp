@@ -60,6 +60,7 @@ void TIDEHost::LoadRegistry() {
   RefreshCurrentUserHive();
   const TRegistryReadResult result = ReadRegistryFile(registryFile_, hive_);
   PublishCurrentUserHive();
+  registryForm_ = result.Form;
   if (result.MayOverwrite()) return;
   mayWriteRegistry_ = false;
   failed_ = true;
@@ -71,7 +72,10 @@ void TIDEHost::SaveRegistry() {
   if (!mayWriteRegistry_) return;
   try {
     RefreshCurrentUserHive();
-    WriteRegistryFile(hive_, registryFile_);
+    if (const std::optional<String> why = SaveRegistryFile(hive_, registryFile_, registryForm_)) {
+      out_ << "registry " << StringToUtf8(*why) << '\n';
+      registryForm_ = TRegistryFileForm::rffUtf16;
+    }
   } catch (const Exception& error) {
     failed_ = true;
     ReportError(error);

@@ -13,6 +13,7 @@
 #include "host/ui/EditWindow.h"
 #include "host/services/ServicesCore.h"
 #include "host/features/HostFeature.h"
+#include "host/files/RegistryFile.h"
 #include "host/process/PluginLoader.h"
 #include "platform/win32/RegistryHive.h"
 
@@ -81,6 +82,7 @@ class TIDEHost : public TObject {
   THostSettings settings_;
   std::filesystem::path registryFile_;
   bool mayWriteRegistry_ = true;
+  TRegistryFileForm registryForm_ = TRegistryFileForm::rffUtf8;  // as the file was read
   TRegistryHive hive_;
   std::unique_ptr<TServicesCore> services_;
   std::unique_ptr<TEditWindow> editWindow_;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/files/RegistryFile.h"
+#include "platform/rtl/CodePages.h"
 #include "tests/support/PlatformSupport.h"
 #include "tests/support/TempFiles.h"
 
@@ -16,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using idehost::ParseRegistryText;
 using idehost::ReadRegistryFile;
+using idehost::TRegistryFileForm;
 using idehost::TRegistryFileStatus;
 using idehost::WriteRegistryFile;
 
@@ -178,6 +180,130 @@ TEST_F(RegistryFile, FaultsAreReportedWithTheirLineAndKeepWhatCameBefore) {
     if (c.Line > 3) {
       EXPECT_NE(hive.FindKey(u"A"), nullptr) << "the key before the fault is kept";
     }
+  }
+}
+
+// The bytes of Text (UTF-8, LF line ends) as the registry editor exports it: UTF-16 LE with a
+// byte order mark and CR LF line ends.
+std::string RegeditUtf16(std::string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : Utf8ToString(text)) {
+    if (c == u'\n') bytes.append({'\r', '\0'});
+    bytes.append({static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)});
+  }
+  return bytes;
+}
+
+constexpr std::string_view KeysToSetup =
+    "[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\Software]\n\n[HKEY_CURRENT_USER\\Software\\Corvane]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Corvane\\Tracepin]\n\n[HKEY_CURRENT_USER\\Software\\Corvane\\Tracepin\\Setup]\n";
+
+// Each form is read with its own text encoding and written back byte for byte; REGEDIT4 keeps
+// even the text kinds given in hex in the ANSI code page (1252 here), one byte a character.
+TEST_F(RegistryFile, EachFormIsReadAndWrittenBackAsItCame) {
+  if (GetACP() != CP_WINDOWS_1252) GTEST_SKIP() << "the fixture is in code page 1252; in force is " << GetACP();
+  const std::string values5 =
+      "\"Name\"=\"Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC\"\n"
+      "\"Path\"=hex(2):25,00,41,00,25,00,00,00\n"
+      "\"List\"=hex(7):61,00,00,00,fc,00,00,00,00,00\n"
+      "\"Count\"=dword:00000102\n\n";
+  const std::string values4 =
+      "\"Name\"=\"Gr\xF6\xDF" "e \x80\"\r\n"
+      "\"Path\"=hex(2):25,41,25,00\r\n"
+      "\"List\"=hex(7):61,00,fc,00,00\r\n"
+      "\"Count\"=dword:00000102\r\n\r\n";
+  std::string keys4(KeysToSetup);
+  for (size_t at = keys4.find('\n'); at != std::string::npos; at = keys4.find('\n', at + 2)) keys4.insert(at, "\r");
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    TRegistryFileForm Form;
+  } cases[] = {
+      {"UTF-8", "Windows Registry Editor Version 5.00\n\n" + std::string(KeysToSetup) + values5,
+       TRegistryFileForm::rffUtf8},
+      {"UTF-16", RegeditUtf16("Windows Registry Editor Version 5.00\n\n" + std::string(KeysToSetup) + values5),
+       TRegistryFileForm::rffUtf16},
+      {"REGEDIT4", "REGEDIT4\r\n\r\n" + keys4 + values4, TRegistryFileForm::rffRegedit4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRegistryHive hive;
+    const auto result = ParseRegistryText(c.Bytes, u"r.reg", hive);
+    ASSERT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
+    EXPECT_EQ(result.Form, c.Form);
+    const TRegistryKey* setup = hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup");
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->FindValue(u"Name")->Data, TextBytes(u"Gr\u00F6\u00DFe \u20AC"));
+    EXPECT_EQ(setup->FindValue(u"Path")->Data, TextBytes(u"%A%"));
+    EXPECT_EQ(setup->FindValue(u"Path")->Type, DWORD{REG_EXPAND_SZ});
+    EXPECT_EQ(setup->FindValue(u"List")->Data, TextBytes(String(u"a\0\u00FC\0", 4)));
+    EXPECT_EQ(setup->FindValue(u"Count")->Data, (std::vector<BYTE>{2, 1, 0, 0}));
+    EXPECT_EQ(idehost::RegistryText(hive, c.Form), c.Bytes);
+    EXPECT_FALSE(idehost::FormCannotHold(hive, c.Form));
+  }
+}
+
+// What the ANSI code page lacks cannot go into REGEDIT4; either UTF form holds it.
+TEST_F(RegistryFile, Regedit4NamesWhatItCannotHold) {
+  if (GetACP() != CP_WINDOWS_1252) GTEST_SKIP() << "the fixture is in code page 1252; in force is " << GetACP();
+  const struct {
+    const char* Name;
+    TRegistryValue Value;
+    const char* Named;
+  } cases[] = {
+      {"quoted text", {u"Title", REG_SZ, TextBytes(u"\u65E5\u672C")}, "the value \"Title\" of"},
+      {"value name", {u"\u65E5", REG_DWORD, {1, 0, 0, 0}}, "the value \"\u65E5\" of"},
+      {"expandable text", {u"Path", REG_EXPAND_SZ, TextBytes(u"\u0100")}, "the value \"Path\" of"},
+      {"text of odd length", {u"Odd", REG_MULTI_SZ, {0x61, 0, 0}}, "the value \"Odd\" of"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRegistryHive hive = SettingsHive();
+    hive.CreateKey(u"Software\\Corvane\\Tracepin\\Setup").SetValue(c.Value);
+    const std::optional<String> why = idehost::FormCannotHold(hive, TRegistryFileForm::rffRegedit4);
+    ASSERT_TRUE(why);
+    EXPECT_NE(StringToUtf8(*why).find(std::string(c.Named) + " HKEY_CURRENT_USER\\Software\\Corvane\\Tracepin\\Setup"),
+              std::string::npos)
+        << StringToUtf8(*why);
+    EXPECT_THROW(idehost::RegistryText(hive, TRegistryFileForm::rffRegedit4), idehost::ERegistryFileError);
+    for (const TRegistryFileForm form : {TRegistryFileForm::rffUtf8, TRegistryFileForm::rffUtf16}) {
+      EXPECT_FALSE(idehost::FormCannotHold(hive, form));
+      TRegistryHive read;
+      ASSERT_TRUE(ParseRegistryText(idehost::RegistryText(hive, form), u"r.reg", read).MayOverwrite());
+      EXPECT_TRUE(SameHive(read, hive));
+    }
+  }
+  TRegistryHive key = SettingsHive();
+  key.CreateKey(u"Software\\\u65E5");
+  EXPECT_NE(StringToUtf8(*idehost::FormCannotHold(key, TRegistryFileForm::rffRegedit4)).find("the key "),
+            std::string::npos);
+}
+
+TEST_F(RegistryFile, DamagedUtf16AndRegedit4FilesNameTheirLine) {
+  const std::string body = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"\n";
+  const std::string whole = RegeditUtf16(body);
+  std::string unpaired = RegeditUtf16(body + "\"y\"=\"");
+  unpaired.append({'\x00', '\xDC', '"', '\0', '\r', '\0', '\n', '\0'});
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    int Line;
+    const char* Fragment;
+  } cases[] = {
+      {"cut inside a character", whole.substr(0, whole.size() - 1), 4, "ends inside a character (truncated?)"},
+      {"unpaired surrogate", unpaired, 5, "not valid UTF-16"},
+      {"UTF-16 with the old header", RegeditUtf16("REGEDIT4\n\n"), 1, "expected \"Windows Registry Editor Version 5.00\""},
+      {"more after the old header", "REGEDIT40\r\n\r\n", 1, "expected \"REGEDIT4\""},
+      {"no header", "[HKEY_CURRENT_USER\\A]\n", 1, "expected \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRegistryHive hive;
+    const auto result = ParseRegistryText(c.Bytes, u"r.reg", hive);
+    EXPECT_FALSE(result.MayOverwrite());
+    const std::string error = StringToUtf8(result.Error);
+    EXPECT_TRUE(error.starts_with("r.reg:" + std::to_string(c.Line) + ": ")) << error;
+    EXPECT_NE(error.find(c.Fragment), std::string::npos) << error;
   }
 }
 
