@@ -31,6 +31,7 @@ set(IDEHOST_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ui/EditWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/OptionsDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/OptionsPageSvg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/PopupMenus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/Svg.cpp
 )
 set(IDEHOST_MAIN_SOURCE ${CMAKE_CURRENT_LIST_DIR}/process/main.cpp)

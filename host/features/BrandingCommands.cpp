@@ -64,8 +64,10 @@ class TBrandingFeature : public THostFeature {
   TAboutBoxServices& about_;
 };
 
-const bool Registered = RegisterHostFeature<TBrandingFeature>("branding");
-
 }  // namespace
+
+std::unique_ptr<THostFeature> MakeBrandingFeature(TIDEHost& IDE) {
+  return std::make_unique<TBrandingFeature>(IDE);
+}
 
 }  // namespace idehost

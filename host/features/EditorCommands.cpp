@@ -35,7 +35,7 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
     try {
       IDE.OpenFile(line.Arguments);
     } catch (const EFOpenError& error) {
-      IDE.SetFailed();
+      IDE.Status().Fail();
       IDE.ReportError(error, BelowWorkingFolder);
     }
   });
@@ -117,7 +117,10 @@ class TEditorCommands : public THostFeature {
   TIDEHost& ide_;
 };
 
-const bool Registered = RegisterHostFeature<TEditorCommands>("editor");
 }  // namespace
+
+std::unique_ptr<THostFeature> MakeEditorFeature(TIDEHost& IDE) {
+  return std::make_unique<TEditorCommands>(IDE);
+}
 
 }  // namespace idehost

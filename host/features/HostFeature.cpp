@@ -1,25 +1,24 @@
 #include "host/features/HostFeature.h"
 
-#include <map>
-#include <string>
-
 namespace idehost {
-
-namespace {
-std::map<std::string, THostFeatureFactory>& Factories() {
-  static std::map<std::string, THostFeatureFactory> factories;
-  return factories;
-}
-}  // namespace
-
-bool RegisterHostFeature(const char* Name, THostFeatureFactory Factory) {
-  Factories()[Name] = Factory;
-  return true;
-}
 
 std::vector<std::unique_ptr<THostFeature>> MakeHostFeatures(TIDEHost& IDE) {
   std::vector<std::unique_ptr<THostFeature>> features;
-  for (const auto& [name, factory] : Factories()) features.push_back(factory(IDE));
+  // First, as the hive is the first thing the IDE reads.
+  features.push_back(MakeRegistryFeature(IDE));
+  // The splash screen is up before the first plug-in is entered and closes once all were.
+  features.push_back(MakeBrandingFeature(IDE));
+  // The page register is offered before a plug-in's entry point looks for it, and the open
+  // dialog closes before the plug-ins' code goes.
+  features.push_back(MakeOptionsFeature(IDE));
+  // The project of the command line is open before the plug-ins are entered.
+  features.push_back(MakeProjectsFeature(IDE));
+  features.push_back(MakeEditorFeature(IDE));
+  features.push_back(MakeSoakFeature(IDE));
+  // Last: it counts the resources open once every other feature has started, so what the IDE
+  // opened itself is not held against the plug-ins; and, letting go first, its held wizards
+  // go while the other features still hold what the plug-ins may unregister as they go.
+  features.push_back(MakeLeftoversFeature(IDE));
   return features;
 }
 

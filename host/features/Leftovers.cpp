@@ -1,5 +1,7 @@
-#include "host/features/Leftovers.h"
-
+// What plug-ins leave behind once their wizards are released: counted objects of their own
+// code still alive, registrations the IDE still holds for them, and platform resources they
+// did not give back. idehost prints each as "leftover KIND DETAIL" at shut-down. The report
+// only looks: each part of the IDE lets go of what it holds for the plug-ins itself.
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -7,12 +9,12 @@
 #include <set>
 #include <typeinfo>
 
+#include "host/features/HostFeature.h"
 #include "host/services/Branding.h"
-#include "host/services/EnvironmentOptions.h"
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
+#include "host/ui/PopupMenus.h"
 #include "platform/vcl/ExtCtrls.h"
-#include "platform/vcl/Menus.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/ModuleFile.h"
 #include "platform/win32/SysInit.h"
@@ -49,45 +51,13 @@ void AddPluginObjects(TIDEHost& IDE, std::vector<TLeftover>& out) {
   }
 }
 
-TEnvironmentOptionsServices* EnvironmentOptions(TIDEHost& IDE) {
-  const ComPtr<INTAEnvironmentOptionsServices> services =
-      Supports<INTAEnvironmentOptionsServices>(static_cast<IBorlandIDEServices*>(&IDE.Services().Object()));
-  return dynamic_cast<TEnvironmentOptionsServices*>(services.get());
-}
-
-void AddPages(TIDEHost& IDE, std::vector<TLeftover>& out) {
-  if (TEnvironmentOptionsServices* options = EnvironmentOptions(IDE))
-    for (const ComPtr<INTAAddInOptions>& page : options->Pages())
-      out.push_back({"page", StringToUtf8(page->GetCaption())});
-}
-
 void AddAboutEntries(TIDEHost& IDE, std::vector<TLeftover>& out) {
   for (const TBrandingEntry& entry : IDE.Services().AboutBox().Entries())
     out.push_back({"about", StringToUtf8(entry.Title)});
 }
 
-// Menu items of the screen's popups whose click is bound: the IDE's own items bind none, so a
-// bound one was put there by a plug-in and would call into it.
-std::vector<TMenuItem*> BoundMenuItems() {
-  std::vector<TMenuItem*> items;
-  for (int f = 0; f < Screen->FormCount(); ++f) {
-    const TCustomForm* form = Screen->Forms(f);
-    for (int c = 0; c < form->ComponentCount(); ++c) {
-      const TComponent* popup = form->Components(c);
-      if (!popup->InheritsFrom(TPopupMenu::StaticClass())) continue;
-      for (int i = 0; i < popup->ComponentCount(); ++i) {
-        TComponent* component = popup->Components(i);
-        if (!component->InheritsFrom(TMenuItem::StaticClass())) continue;
-        auto* item = static_cast<TMenuItem*>(component);
-        if (item->OnClick()) items.push_back(item);
-      }
-    }
-  }
-  return items;
-}
-
 void AddMenuItems(std::vector<TLeftover>& out) {
-  for (const TMenuItem* item : BoundMenuItems())
+  for (const TMenuItem* item : BoundPopupMenuItems())
     out.push_back({"menu-item", StringToUtf8(item->Name().empty() ? item->Caption() : item->Name())});
 }
 
@@ -103,8 +73,36 @@ size_t IDEOwnedBitmaps(TIDEHost& IDE) {
   return owned.size();
 }
 
+// The platform resources open at a moment, the IDE's own bitmaps left out.
+struct TResourceCounts {
+  size_t Timers = 0;
+  size_t RegistryKeys = 0;
+  size_t Bitmaps = 0;
+};
+
+TResourceCounts CountResources(TIDEHost& IDE) {
+  // Windows counts every GDI object of the process, and Wine none, so the IDE's own may be
+  // more than the count.
+  const size_t bitmaps = LiveBitmapCount(), owned = IDEOwnedBitmaps(IDE);
+  return {LiveTimerCount(), OpenRegistryKeyCount(), bitmaps > owned ? bitmaps - owned : 0};
+}
+
 void AddCount(const char* kind, size_t now, size_t before, std::vector<TLeftover>& out) {
   if (now > before) out.push_back({kind, std::to_string(now - before)});
+}
+
+// Everything the loaded plug-ins left, compared with Baseline.
+std::vector<TLeftover> FindLeftovers(TIDEHost& IDE, const TResourceCounts& Baseline) {
+  std::vector<TLeftover> leftovers;
+  AddPluginObjects(IDE, leftovers);
+  IDE.AddPluginRegistrations(leftovers);
+  AddAboutEntries(IDE, leftovers);
+  AddMenuItems(leftovers);
+  const TResourceCounts now = CountResources(IDE);
+  AddCount("timers", now.Timers, Baseline.Timers, leftovers);
+  AddCount("registry-keys", now.RegistryKeys, Baseline.RegistryKeys, leftovers);
+  AddCount("bitmaps", now.Bitmaps, Baseline.Bitmaps, leftovers);
+  return leftovers;
 }
 
 class TLeftoversFeature : public THostFeature {
@@ -124,13 +122,25 @@ class TLeftoversFeature : public THostFeature {
     });
   }
 
+  // What the IDE holds itself is not counted against the plug-ins.
   void Starting() override { baseline_ = CountResources(ide_); }
 
-  void WizardsReleased() override { ReportAndRelease(); }
+  // While their code is still loaded: it asks their objects for names.
+  void WizardsReleased() override {
+    const std::vector<TLeftover> leftovers = FindLeftovers(ide_, baseline_);
+    for (const TLeftover& leftover : leftovers)
+      ide_.Out() << "leftover " << leftover.Kind << ' ' << leftover.Detail << '\n';
+    if (!leftovers.empty()) ide_.Status().Fail();
+  }
+
+  // The held wizards go after the report, while their code is still there.
+  void ReleasePlugins() override {
+    for (ComPtr<IOTAWizard>& wizard : held_) Application->HandleErrorsOf(nullptr, [&] { wizard.reset(); });
+    held_.clear();
+  }
 
  private:
-  // Keeps a reference of the host's own to every wizard, as an IDE that forgot one would;
-  // it goes only after the leftovers are reported.
+  // Keeps a reference of the host's own to every wizard, as an IDE that forgot one would.
   void HoldWizards() {
     for (const TLoadedPlugin& plugin : ide_.Plugins().Plugins())
       held_.insert(held_.end(), plugin.Wizards.begin(), plugin.Wizards.end());
@@ -143,49 +153,15 @@ class TLeftoversFeature : public THostFeature {
                          u" acts on the running plug-ins: use it before 'shutdown'");
   }
 
-  void ReportAndRelease() {
-    const std::vector<TLeftover> leftovers = FindLeftovers(ide_, baseline_);
-    for (const TLeftover& leftover : leftovers)
-      ide_.Out() << "leftover " << leftover.Kind << ' ' << leftover.Detail << '\n';
-    if (!leftovers.empty()) ide_.SetFailed();
-    ReleaseWhatPointsIntoPlugins();
-  }
-
-  // The plug-ins' code is unloaded next: nothing the IDE keeps may call into it afterwards.
-  void ReleaseWhatPointsIntoPlugins() {
-    for (ComPtr<IOTAWizard>& wizard : held_) Application->HandleErrorsOf(nullptr, [&] { wizard.reset(); });
-    held_.clear();
-    for (TMenuItem* item : BoundMenuItems()) item->SetOnClick({});
-    if (TEnvironmentOptionsServices* options = EnvironmentOptions(ide_)) options->TakePages();
-  }
-
   TIDEHost& ide_;
   TResourceCounts baseline_;
   std::vector<ComPtr<IOTAWizard>> held_;
 };
 
-const bool Registered = RegisterHostFeature<TLeftoversFeature>("leftovers");
-
 }  // namespace
 
-TResourceCounts CountResources(TIDEHost& IDE) {
-  // Windows counts every GDI object of the process, and Wine none, so the IDE's own may be
-  // more than the count.
-  const size_t bitmaps = LiveBitmapCount(), owned = IDEOwnedBitmaps(IDE);
-  return {LiveTimerCount(), OpenRegistryKeyCount(), bitmaps > owned ? bitmaps - owned : 0};
-}
-
-std::vector<TLeftover> FindLeftovers(TIDEHost& IDE, const TResourceCounts& Baseline) {
-  std::vector<TLeftover> leftovers;
-  AddPluginObjects(IDE, leftovers);
-  AddPages(IDE, leftovers);
-  AddAboutEntries(IDE, leftovers);
-  AddMenuItems(leftovers);
-  const TResourceCounts now = CountResources(IDE);
-  AddCount("timers", now.Timers, Baseline.Timers, leftovers);
-  AddCount("registry-keys", now.RegistryKeys, Baseline.RegistryKeys, leftovers);
-  AddCount("bitmaps", now.Bitmaps, Baseline.Bitmaps, leftovers);
-  return leftovers;
+std::unique_ptr<THostFeature> MakeLeftoversFeature(TIDEHost& IDE) {
+  return std::make_unique<TLeftoversFeature>(IDE);
 }
 
 }  // namespace idehost

@@ -25,12 +25,19 @@ class TOptionsDialogFeature : public THostFeature {
     ide_.Services().Object().Withdraw(INTAEnvironmentOptionsServices::IID);
   }
 
-  // The plug-ins' code is unloaded next: an open dialog closes while its code is there.
-  void WizardsReleased() override {
+  void AddRegistrations(std::vector<TLeftover>& Out) const override {
+    for (const ComPtr<INTAAddInOptions>& page : services_->Pages())
+      Out.push_back({"page", StringToUtf8(page->GetCaption())});
+  }
+
+  // The plug-ins' code is unloaded next: an open dialog closes while its code is there, and
+  // the pages they did not unregister go.
+  void ReleasePlugins() override {
     if (dialog_) {
       ide_.Out() << "dialog options closed cancel (shut-down)\n";
       CloseDialog(false);
     }
+    services_->TakePages();
   }
 
   void DefineCommands(TScriptRunner& Runner) override {
@@ -156,8 +163,10 @@ class TOptionsDialogFeature : public THostFeature {
   std::unique_ptr<TOptionsDialog> dialog_;
 };
 
-const bool Registered = RegisterHostFeature<TOptionsDialogFeature>("options");
-
 }  // namespace
+
+std::unique_ptr<THostFeature> MakeOptionsFeature(TIDEHost& IDE) {
+  return std::make_unique<TOptionsDialogFeature>(IDE);
+}
 
 }  // namespace idehost

@@ -32,7 +32,7 @@ class TProjectCommands : public THostFeature {
     // What is no project error (the system's own) is shown as the IDE shows any error.
     if (!Application->HandleErrorsOf(
             nullptr, [&] { OpenProject(ide_.Settings().ProjectFile, ide_.Settings().Config); }))
-      ide_.SetFailed();
+      ide_.Status().Fail();
   }
 
   void DefineCommands(TScriptRunner& Runner) override {
@@ -59,7 +59,7 @@ class TProjectCommands : public THostFeature {
       const TProjectData data = LoadProject(fs::absolute(Path).lexically_normal(), Utf8ToString(Config));
       project_ = std::make_unique<TOpenProject>(ide_.Services(), data);
     } catch (const Exception& error) {
-      ide_.SetFailed();
+      ide_.Status().Fail();
       ide_.ReportError(error, BelowWorkingFolder);
       return;
     }
@@ -100,8 +100,10 @@ class TProjectCommands : public THostFeature {
   std::unique_ptr<TOpenProject> project_;
 };
 
-const bool Registered = RegisterHostFeature<TProjectCommands>("projects");
-
 }  // namespace
+
+std::unique_ptr<THostFeature> MakeProjectsFeature(TIDEHost& IDE) {
+  return std::make_unique<TProjectCommands>(IDE);
+}
 
 }  // namespace idehost

@@ -73,8 +73,10 @@ class TRegistryCommands : public THostFeature {
   TIDEHost& ide_;
 };
 
-const bool Registered = RegisterHostFeature<TRegistryCommands>("registry");
-
 }  // namespace
+
+std::unique_ptr<THostFeature> MakeRegistryFeature(TIDEHost& IDE) {
+  return std::make_unique<TRegistryCommands>(IDE);
+}
 
 }  // namespace idehost

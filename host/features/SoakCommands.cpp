@@ -39,8 +39,10 @@ class TSoakCommands : public THostFeature {
   TIDEHost& ide_;
 };
 
-const bool Registered = RegisterHostFeature<TSoakCommands>("soak");
-
 }  // namespace
+
+std::unique_ptr<THostFeature> MakeSoakFeature(TIDEHost& IDE) {
+  return std::make_unique<TSoakCommands>(IDE);
+}
 
 }  // namespace idehost

@@ -1,6 +1,7 @@
 #include "host/process/IDE.h"
 
 #include "host/files/RegistryFile.h"
+#include "host/ui/PopupMenus.h"
 
 namespace idehost {
 
@@ -53,7 +54,14 @@ void TIDEHost::RestartPlugins() {
 void TIDEHost::ReleasePlugins() {
   plugins_.ReleaseWizards();
   for (const auto& feature : features_) feature->WizardsReleased();
+  for (auto feature = features_.rbegin(); feature != features_.rend(); ++feature) (*feature)->ReleasePlugins();
+  // The screen's popup menus are the IDE's own: an item a plug-in left in one calls nothing more.
+  for (TMenuItem* item : BoundPopupMenuItems()) item->SetOnClick({});
   plugins_.UnloadAll();
+}
+
+void TIDEHost::AddPluginRegistrations(std::vector<TLeftover>& Out) const {
+  for (const auto& feature : features_) feature->AddRegistrations(Out);
 }
 
 void TIDEHost::LoadRegistry() {
@@ -63,7 +71,7 @@ void TIDEHost::LoadRegistry() {
   registryForm_ = result.Form;
   if (result.MayOverwrite()) return;
   mayWriteRegistry_ = false;
-  failed_ = true;
+  status_.Fail();
   out_ << "registry " << StringToUtf8(result.Error)
        << " (running with the settings read before it; the file will not be written)\n";
 }
@@ -77,7 +85,7 @@ void TIDEHost::SaveRegistry() {
       registryForm_ = TRegistryFileForm::rffUtf16;
     }
   } catch (const Exception& error) {
-    failed_ = true;
+    status_.Fail();
     ReportError(error);
   }
 }
@@ -85,7 +93,7 @@ void TIDEHost::SaveRegistry() {
 void TIDEHost::LoadExperts() {
   for (const std::string& path : settings_.Experts)
     if (!Application->HandleErrorsOf(nullptr, [&] { plugins_.Load(path, BorlandIDEServices.get()); }))
-      failed_ = true;
+      status_.Fail();
 }
 
 void TIDEHost::OpenFile(const std::string& Path) {

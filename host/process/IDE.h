@@ -15,6 +15,7 @@
 #include "host/features/HostFeature.h"
 #include "host/files/RegistryFile.h"
 #include "host/process/PluginLoader.h"
+#include "host/process/RunStatus.h"
 #include "platform/win32/RegistryHive.h"
 
 namespace idehost {
@@ -47,9 +48,9 @@ class TIDEHost : public TObject {
   // Releases and unloads the plug-ins as Shutdown does, then loads and enters them again, as
   // the IDE does when packages are reloaded; the IDE itself runs on.
   void RestartPlugins();
-  // True once something went wrong that the exit status should tell.
-  bool Failed() const { return failed_; }
-  void SetFailed() { failed_ = true; }
+  // What went wrong so far that the exit status tells.
+  TRunStatus& Status() { return status_; }
+  const TRunStatus& Status() const { return status_; }
 
   std::ostream& Out() const { return out_; }
   const THostSettings& Settings() const { return settings_; }
@@ -62,6 +63,9 @@ class TIDEHost : public TObject {
   void OpenFile(const std::string& Path);
   TEditWindow* EditWindow() const { return editWindow_.get(); }
 
+  // What the loaded plug-ins still have registered with the features, one leftover each.
+  void AddPluginRegistrations(std::vector<TLeftover>& Out) const;
+
   // A file name as the transcript shows it: relative to the working folder when below it.
   std::string DisplayName(const String& FileName) const;
   // Shows an error in the transcript as "error CLASS: MESSAGE", with the message (UTF-8)
@@ -71,7 +75,8 @@ class TIDEHost : public TObject {
  private:
   // Loads and enters the plug-ins of the settings, reporting those that fail.
   void LoadExperts();
-  // Releases the wizards, lets the features see to what the plug-ins left, and unloads them.
+  // Releases the wizards, lets the features see what the plug-ins left and let go of what
+  // they hold of theirs, and unloads them.
   void ReleasePlugins();
   void LoadRegistry();
   void SaveRegistry();
@@ -90,7 +95,7 @@ class TIDEHost : public TObject {
   std::vector<std::unique_ptr<THostFeature>> features_;
   bool started_ = false;
   bool shutDown_ = false;
-  bool failed_ = false;
+  TRunStatus status_;
 };
 
 }  // namespace idehost

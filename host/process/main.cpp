@@ -55,7 +55,7 @@ std::variant<TCommandLine, std::string> ParseCommandLine(int argc, char** argv) 
   return result;
 }
 
-int Run(const TCommandLine& commandLine, idehost::TScriptRunner& runner, idehost::TIDEHost& ide) {
+void Run(const TCommandLine& commandLine, idehost::TScriptRunner& runner, idehost::TIDEHost& ide) {
   // A script that cannot be read is told before any plug-in is loaded; a folder opens on some
   // systems and fails only at its first read.
   const bool fromStandardInput = commandLine.Script == "-";
@@ -64,27 +64,29 @@ int Run(const TCommandLine& commandLine, idehost::TScriptRunner& runner, idehost
     script.open(commandLine.Script);
     if (!script || (script.peek(), script.bad())) {
       std::cerr << "idehost: " << commandLine.Script << ": cannot open the script\n";
-      return 2;
+      ide.Status().CannotStart();
+      return;
     }
   }
   std::istream& input = fromStandardInput ? std::cin : script;
   ide.Start();
   const bool interactive = fromStandardInput && isatty(STDIN_FILENO);
-  bool understood = runner.Run(input, commandLine.Script, interactive ? "idehost> " : "");
+  if (!runner.Run(input, commandLine.Script, interactive ? "idehost> " : "")) ide.Status().Fail();
   if (input.bad()) {
     std::cerr << "idehost: " << commandLine.Script << ": the script could not be read to its end\n";
-    understood = false;
+    ide.Status().Fail();
   }
   ide.Shutdown();
-  return understood && !ide.Failed() ? 0 : 1;
 }
 
 // A transcript that could not be written (a full disk) fails the run, whatever it held.
-int Finish(int status) {
+int Finish(idehost::TRunStatus& status) {
   std::cout.flush();
-  if (std::cout) return status;
-  std::cerr << "idehost: the transcript could not be written\n";
-  return status == 0 ? 1 : status;
+  if (!std::cout) {
+    std::cerr << "idehost: the transcript could not be written\n";
+    status.Fail();
+  }
+  return status.ExitStatus();
 }
 
 }  // namespace
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
   auto parsed = ParseCommandLine(argc, argv);
   if (auto* reason = std::get_if<std::string>(&parsed)) {
     std::cerr << "idehost: " << *reason << '\n' << Usage;
-    return 2;
+    return idehost::ExitCannotStart;
   }
   const TCommandLine& commandLine = std::get<TCommandLine>(parsed);
 
@@ -104,7 +106,8 @@ int main(int argc, char** argv) {
   runner.Define("quit", "quit", [](const idehost::TScriptLine&) {});
   if (commandLine.Help) {
     std::cout << Usage << "\nscript commands, one a line ('#' starts a comment):\n" << runner.Help();
-    return Finish(0);
+    return Finish(ide.Status());
   }
-  return Finish(Run(commandLine, runner, ide));
+  Run(commandLine, runner, ide);
+  return Finish(ide.Status());
 }

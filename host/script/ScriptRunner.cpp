@@ -12,39 +12,39 @@ void TScriptRunner::Define(const std::string& Name, const std::string& Usage, TC
 
 bool TScriptRunner::Run(std::istream& Input, const std::string& SourceName, const std::string& Prompt) {
   TScriptReader reader(Input);
+  bool understood = true;
   for (;;) {
     if (!Prompt.empty()) out_ << Prompt << std::flush;
     std::optional<TScriptLine> line = reader.Next();
     if (!line) break;
-    Execute(*line, SourceName);
+    understood = Execute(*line, SourceName) && understood;
     if (line->Command == "quit") break;
   }
-  return !failed_;
+  return understood;
 }
 
-void TScriptRunner::Execute(const TScriptLine& Line, const std::string& SourceName) {
+bool TScriptRunner::Execute(const TScriptLine& Line, const std::string& SourceName) {
   out_ << "> " << Line.Text << '\n';
   auto complain = [&](const std::string& reason) {
     out_ << SourceName << ':' << Line.Number << ": " << reason << '\n';
-    failed_ = true;
+    out_.flush();
+    return false;
   };
   auto command = commands_.find(Line.Command);
-  if (command == commands_.end()) {
-    complain("unknown command '" + Line.Command + "' (try 'help')");
-    return;
-  }
+  if (command == commands_.end()) return complain("unknown command '" + Line.Command + "' (try 'help')");
   try {
     command->second.Handler(Line);
   } catch (const EScriptUsage&) {
     const std::string& usage = command->second.Usage;
-    complain("usage: " + usage.substr(0, usage.find(" (")));
+    return complain("usage: " + usage.substr(0, usage.find(" (")));
   } catch (const EScriptError& error) {
-    complain(StringToUtf8(error.Message()));
+    return complain(StringToUtf8(error.Message()));
   } catch (...) {
     // What escapes a command is an error the IDE would show in its error box.
     Application->HandleException(nullptr);
   }
   out_.flush();
+  return true;
 }
 
 std::string TScriptRunner::Help() const {

@@ -35,19 +35,18 @@ class TScriptRunner {
   // Gives true when every line was understood.
   bool Run(std::istream& Input, const std::string& SourceName, const std::string& Prompt = {});
 
-  // Carries out one line, as Run does for each.
-  void Execute(const TScriptLine& Line, const std::string& SourceName);
-
   std::string Help() const;  // the commands with their usage, one a line
 
  private:
+  // Carries out one line; false when it was not understood.
+  bool Execute(const TScriptLine& Line, const std::string& SourceName);
+
   struct Command {
     std::string Usage;
     TCommandHandler Handler;
   };
   std::ostream& out_;
   std::map<std::string, Command> commands_;
-  bool failed_ = false;
 };
 
 // Checks a command's argument count; EScriptUsage when it is wrong.

@@ -76,7 +76,7 @@ TEST_P(CleanRun, LeavesNothingBehind) {
     THostRun host;
     host.Run(GetParam().second + "shutdown\n");
     EXPECT_TRUE(host.Leftovers().empty()) << testing::PrintToString(host.Leftovers());
-    EXPECT_FALSE(host.IDE().Failed());
+    EXPECT_FALSE(host.IDE().Status().Failed());
   }
   EXPECT_EQ(OpenRegistryKeyCount(), keys);
   EXPECT_EQ(LiveTimerCount(), timers);
@@ -99,7 +99,7 @@ TEST(Leftovers, AWizardTheIDEStillHoldsIsNamedWithAllItKeeps) {
                                                         "object TTRPNIDEOptionsHandler", "page Tracepin",
                                                         "about Tracepin 1.1  for RAD Studio 10.2",
                                                         "menu-item miTRPNTracepin", "timers 1"}));
-  EXPECT_TRUE(host.IDE().Failed());
+  EXPECT_TRUE(host.IDE().Status().Failed());
   // Released after the report, while its code was still there: the shut-down went on.
   EXPECT_EQ(host.TracepinItems(), 0);
   EXPECT_TRUE(host.IDE().Services().AboutBox().Entries().empty());

@@ -297,7 +297,7 @@ TEST_F(RegistryFaults, AFailingLoadAtStartUpReachesTheIDEAndOverwritesNoSetting)
         SetRegistryFailure({});
         EXPECT_EQ(OpenRegistryKeyCount(), 0u);
         running = host.PluginRunning();
-        EXPECT_EQ(host.IDE().Failed(), !running);
+        EXPECT_EQ(host.IDE().Status().Failed(), !running);
         host.IDE().Shutdown();
         output = host.Output();
       }
@@ -341,7 +341,7 @@ TEST_F(RegistryFaults, ADamagedHiveIsNamedKeptAndNeverOverwritten) {
       const std::string output = host.Output();
       EXPECT_TRUE(Holds(output, "registry " + file_ + ":")) << output;
       EXPECT_TRUE(Holds(output, "the file will not be written")) << output;
-      EXPECT_TRUE(host.IDE().Failed());
+      EXPECT_TRUE(host.IDE().Status().Failed());
     }
     if (c.Text.empty())
       EXPECT_TRUE(fs::is_directory(file_));
@@ -361,7 +361,7 @@ TEST_F(RegistryFaults, AFullDiskAtShutDownKeepsTheOldHiveAndSaysSo) {
   }
 
   EXPECT_TRUE(Holds(host.Output(), "error ERegistryFileError: Cannot write " + file_)) << host.Output();
-  EXPECT_TRUE(host.IDE().Failed());
+  EXPECT_TRUE(host.IDE().Status().Failed());
   EXPECT_EQ(FileBytes(file_), stored);
   for (const auto& entry : fs::directory_iterator(fs::path(file_).parent_path()))
     EXPECT_FALSE(entry.path().filename().string().starts_with("." + fs::path(file_).filename().string()))
