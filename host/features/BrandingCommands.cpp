@@ -42,7 +42,7 @@ class TBrandingFeature : public THostFeature {
     });
     Runner.Define("snapshot-about", "snapshot-about FILE.svg", [this](const TScriptLine& line) {
       ExpectWords(line, 1);
-      WriteSvgFile(line.Arguments, AboutBoxSvg(about_.Entries()));
+      WriteFileArgument(line.Arguments, AboutBoxSvg(about_.Entries()));
       ide_.Out() << "snapshot " << line.Arguments << '\n';
     });
   }

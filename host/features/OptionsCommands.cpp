@@ -105,7 +105,7 @@ class TOptionsDialogFeature : public THostFeature {
       std::vector<String> captions;
       for (const ComPtr<INTAAddInOptions>& page : services_->Pages()) captions.push_back(page->GetCaption());
       const std::string svg = OptionsPageSvg(OpenDialog(), captions);  // no file without a dialog
-      WriteSvgFile(line.Arguments, svg);
+      WriteFileArgument(line.Arguments, svg);
       ide_.Out() << "snapshot " << line.Arguments << '\n';
     });
   }

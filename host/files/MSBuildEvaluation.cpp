@@ -35,7 +35,7 @@ class TConditionParser {
     std::string Text;
   };
 
-  [[noreturn]] static void Fail(std::string what) { throw TEvaluationError{std::move(what)}; }
+  [[noreturn]] static void Fail(const std::string& what) { throw EEvaluationError(Utf8ToString(what)); }
 
   void Advance() {
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
@@ -132,8 +132,8 @@ class TConditionParser {
 
 void TValueBudget::Take(size_t Length) {
   if (Length > MaxValuesLength - used_)
-    throw TEvaluationError{"the project's values grow beyond " + std::to_string(MaxValuesLength) +
-                           " characters together"};
+    throw EEvaluationError(Utf8ToString("the project's values grow beyond " + std::to_string(MaxValuesLength) +
+                           " characters together"));
   used_ += Length;
 }
 
@@ -180,13 +180,13 @@ std::string ExpandProperties(std::string_view Text, const TPropertySet& Properti
       if (end > 2 && end < rest.size() && rest[end] == ')') {
         result += Properties.Get(rest.substr(2, end - 2));
         if (result.size() > MaxValueLength)
-          throw TEvaluationError{"it grows beyond " + std::to_string(MaxValueLength) + " characters"};
+          throw EEvaluationError(Utf8ToString("it grows beyond " + std::to_string(MaxValueLength) + " characters"));
         i += end + 1;
         continue;
       }
     }
     if (InCondition && (rest.starts_with("$(") || rest.starts_with("@(") || rest.starts_with("%(")))
-      throw TEvaluationError{"only $(Name) is understood, not \"" + std::string(rest) + "\""};
+      throw EEvaluationError(Utf8ToString("only $(Name) is understood, not \"" + std::string(rest) + "\""));
     result += Text[i++];
   }
   return result;

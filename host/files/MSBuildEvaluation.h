@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/System.h"
+
 namespace idehost {
 
 // What makes a condition or a value unreadable.
-struct TEvaluationError {
-  std::string What;
-};
+DECLARE_EXCEPTION(EEvaluationError, Exception)
 
 struct TProperty {
   std::string Name;
@@ -29,7 +29,7 @@ constexpr size_t MaxValuesLength = 16 << 20;  // a project's values together
 // What a project's values hold together, kept below MaxValuesLength.
 class TValueBudget {
  public:
-  // TEvaluationError when Length more would pass the limit.
+  // EEvaluationError when Length more would pass the limit.
   void Take(size_t Length);
   void Give(size_t Length) { used_ -= Length; }
 
@@ -41,7 +41,7 @@ class TPropertySet {
  public:
   // A global property is the build's choice: the project's own assignments cannot change it.
   void SetGlobal(const std::string& Name, std::string Value);
-  // TEvaluationError when the values would hold more than MaxValuesLength together.
+  // EEvaluationError when the values would hold more than MaxValuesLength together.
   void Set(const std::string& Name, std::string Value, int Line);
   const TProperty* Find(std::string_view Name) const;  // a property the project set, or null
   std::string Get(std::string_view Name) const;        // empty for an unknown name
@@ -58,11 +58,11 @@ class TPropertySet {
 
 // $(Name) becomes the property's value, an unknown name nothing, as MSBuild expands it. In a
 // value the forms this does not know ($([...]), @(...)) stay as written; in a condition they
-// are a TEvaluationError, as is a result beyond any project's size.
+// are a EEvaluationError, as is a result beyond any project's size.
 std::string ExpandProperties(std::string_view Text, const TPropertySet& Properties, bool InCondition);
 
 // A condition of the forms project files use: 'a'=='b', 'a'!='b', and, or, parentheses.
-// TEvaluationError when it is of another form or nested beyond any project's depth.
+// EEvaluationError when it is of another form or nested beyond any project's depth.
 bool EvaluateCondition(std::string_view Condition, const TPropertySet& Properties);
 
 }  // namespace idehost

@@ -180,8 +180,8 @@ class TDprojReader {
   std::invoke_result_t<F> Evaluating(pugi::xml_node node, const std::string& what, F&& evaluate) const {
     try {
       return evaluate();
-    } catch (const TEvaluationError& error) {
-      RaiseLoadError(file_, LineOf(node), "cannot evaluate " + what + ": " + error.What);
+    } catch (const EEvaluationError& error) {
+      RaiseLoadError(file_, LineOf(node), "cannot evaluate " + what + ": " + StringToUtf8(error.Message()));
     }
   }
 

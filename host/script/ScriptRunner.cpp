@@ -1,6 +1,7 @@
 #include "host/script/ScriptRunner.h"
 
 #include <charconv>
+#include <fstream>
 
 #include "platform/vcl/Forms.h"
 
@@ -70,6 +71,11 @@ String TextArgument(const std::string& Text) {
   const std::optional<std::string> text = UnescapeText(Text);
   if (!text) throw EScriptError(u"TEXT may only hold the escapes \\n, \\t and \\\\");
   return Utf8ToString(*text);
+}
+
+void WriteFileArgument(const std::string& Path, const std::string& Contents) {
+  std::ofstream file(Path, std::ios::binary);
+  if (!(file << Contents) || !file.flush()) throw EScriptError(Utf8ToString("cannot write " + Path));
 }
 
 }  // namespace idehost

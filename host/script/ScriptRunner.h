@@ -55,5 +55,7 @@ void ExpectWords(const TScriptLine& Line, size_t Count);
 int32_t IntegerArgument(const std::string& Word, const std::string& What);
 // Reads a TEXT argument with UnescapeText's escapes; EScriptError when it holds another.
 String TextArgument(const std::string& Text);
+// Writes Contents to the file a command names; EScriptError naming it when it cannot.
+void WriteFileArgument(const std::string& Path, const std::string& Contents);
 
 }  // namespace idehost

@@ -1,9 +1,6 @@
 #include "host/ui/Svg.h"
 
 #include <algorithm>
-#include <fstream>
-
-#include "host/script/ScriptRunner.h"
 
 namespace idehost {
 
@@ -84,11 +81,6 @@ std::string TSvgWriter::Finish(int Width, int Height) const {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\"" + Attribute("width", Width) +
          Attribute("height", Height) + Attribute("font-family", fontFamily_) +
          Attribute("font-size", fontSize_) + ">\n" + shapes_ + "</svg>\n";
-}
-
-void WriteSvgFile(const std::string& Path, const std::string& Svg) {
-  std::ofstream file(Path, std::ios::binary);
-  if (!(file << Svg) || !file.flush()) throw EScriptError(Utf8ToString("cannot write " + Path));
 }
 
 }  // namespace idehost

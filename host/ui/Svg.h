@@ -11,8 +11,6 @@ namespace idehost {
 
 // Text as SVG's character data and attribute values may hold it, in UTF-8.
 std::string XmlEscaped(const String& Text);
-// Writes Svg to Path, or raises EScriptError naming the path.
-void WriteSvgFile(const std::string& Path, const std::string& Svg);
 
 struct TSvgPoint {
   int X = 0, Y = 0;
