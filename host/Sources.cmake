@@ -16,6 +16,7 @@ set(IDEHOST_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/files/TextScan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process/IDE.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process/PluginLoader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script/Quoting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script/ScriptReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script/ScriptRunner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/services/Branding.cpp

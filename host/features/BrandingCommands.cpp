@@ -1,14 +1,22 @@
 // The splash screen and About box in idehost: the services plug-ins add their entries
 // through, the splash entries printed as the IDE starts, and the commands that show them.
-#include "host/services/Branding.h"
 #include "host/features/HostFeature.h"
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
+#include "host/services/Branding.h"
 #include "host/ui/Svg.h"
 
 namespace idehost {
 
 namespace {
+
+std::string Quoted(const String& Text) {
+  return QuoteArgument(StringToUtf8(Text));
+}
+
+std::string Escaped(const String& Text) {
+  return EscapeText(StringToUtf8(Text));
+}
 
 class TBrandingFeature : public THostFeature {
  public:
@@ -33,16 +41,16 @@ class TBrandingFeature : public THostFeature {
     Runner.Define("about", "about", [this](const TScriptLine& line) {
       ExpectWords(line, 0);
       for (const TBrandingEntry& entry : about_.Entries()) {
-        ide_.Out() << "about " << entry.Index << " title=\"" << StringToUtf8(entry.Title)
-                   << "\" description=\"" << StringToUtf8(entry.Description) << "\" licence=\""
-                   << StringToUtf8(entry.LicenseStatus) << "\" sku=\"" << StringToUtf8(entry.SKUName)
-                   << "\" bitmap=" << BitmapSize(entry.Bitmap)
-                   << (entry.IsUnRegistered ? " unregistered" : "") << '\n';
+        ide_.Out() << "about " << entry.Index << " title=" << Quoted(entry.Title)
+                   << " description=" << Quoted(entry.Description)
+                   << " licence=" << Quoted(entry.LicenseStatus) << " sku=" << Quoted(entry.SKUName)
+                   << " bitmap=" << BitmapSize(entry.Bitmap) << (entry.IsUnRegistered ? " unregistered" : "")
+                   << '\n';
       }
     });
     Runner.Define("snapshot-about", "snapshot-about FILE.svg", [this](const TScriptLine& line) {
       ExpectWords(line, 1);
-      WriteFileArgument(line.Arguments, AboutBoxSvg(about_.Entries()));
+      WriteFileArgument(line.Words()[0], AboutBoxSvg(about_.Entries()));
       ide_.Out() << "snapshot " << line.Arguments << '\n';
     });
   }
@@ -53,8 +61,8 @@ class TBrandingFeature : public THostFeature {
   }
   void PrintSplash() {
     for (const TBrandingEntry& entry : splash_.Entries()) {
-      ide_.Out() << "splash " << StringToUtf8(entry.Title) << " licence=" << StringToUtf8(entry.LicenseStatus)
-                 << " sku=" << StringToUtf8(entry.SKUName) << " bitmap=" << BitmapSize(entry.Bitmap)
+      ide_.Out() << "splash " << Escaped(entry.Title) << " licence=" << Escaped(entry.LicenseStatus)
+                 << " sku=" << Escaped(entry.SKUName) << " bitmap=" << BitmapSize(entry.Bitmap)
                  << (entry.IsUnRegistered ? " unregistered" : "") << '\n';
     }
   }

@@ -10,11 +10,9 @@ std::string OnOff(bool value) {
 }
 
 TOTAEditPos EditPosArgument(const std::string& LineWord, const std::string& ColWord) {
-  const int32_t line = IntegerArgument(LineWord, "LINE");
-  const int32_t col = IntegerArgument(ColWord, "COL");
-  if (line < 1) throw EScriptError(u"LINE must be 1 or more");
-  if (col < 1 || col > INT16_MAX) throw EScriptError(u"COL must be from 1 to 32767");
-  return {static_cast<int16_t>(col), line};
+  const auto line = static_cast<int32_t>(IntegerArgument(LineWord, "LINE", 1, INT32_MAX));
+  const auto col = static_cast<int16_t>(IntegerArgument(ColWord, "COL", 1, INT16_MAX));
+  return {col, line};
 }
 
 TEditBuffer& TopBuffer(TIDEHost& IDE) {
@@ -33,7 +31,7 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
     if (line.Arguments.empty()) throw EScriptUsage();
     // A file that cannot be opened is the script's failure, as a project that cannot be.
     try {
-      IDE.OpenFile(line.Arguments);
+      IDE.OpenFile(ArgumentText(line.Arguments));
     } catch (const EFOpenError& error) {
       IDE.Status().Fail();
       IDE.ReportError(error, BelowWorkingFolder);
@@ -53,30 +51,31 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
     ExpectWords(line, 0);
     TopBuffer(IDE).ClearBlock();
   });
-  Runner.Define("type", "type TEXT (escapes \\n, \\t, \\\\)", [&IDE](const TScriptLine& line) {
-    const String text = TextArgument(line.Arguments);
-    TopBuffer(IDE).TypeText(text);
-  });
+  Runner.Define("type", "type TEXT (escapes \\n, \\r, \\t, \\xHH, \\\", \\\\)",
+                [&IDE](const TScriptLine& line) {
+                  const String text = TextArgument(line.Arguments);
+                  TopBuffer(IDE).TypeText(text);
+                });
   Runner.Define("wait", "wait MS", [](const TScriptLine& line) {
     ExpectWords(line, 1);
-    const int32_t ms = IntegerArgument(line.Words()[0], "MS");
-    if (ms < 0) throw EScriptError(u"MS must not be negative");
-    Application->AdvanceTime(static_cast<uint32_t>(ms));
+    Application->AdvanceTime(static_cast<uint32_t>(IntegerArgument(line.Words()[0], "MS", 0, UINT32_MAX)));
   });
   Runner.Define("menu", "menu", [&IDE](const TScriptLine& line) {
     ExpectWords(line, 0);
     const TMenuItem& items = *EditWindow(IDE).Popup().Items();
     for (int i = 0; i < items.Count(); ++i) {
       const TMenuItem& item = *items.Items(i);
-      IDE.Out() << "item " << StringToUtf8(item.Caption()) << " name=" << StringToUtf8(item.Name())
-                << " image=" << item.ImageIndex() << '\n';
+      IDE.Out() << "item " << EscapeText(StringToUtf8(item.Caption()))
+                << " name=" << EscapeText(StringToUtf8(item.Name())) << " image=" << item.ImageIndex()
+                << '\n';
     }
   });
   Runner.Define("click", "click CAPTION", [&IDE](const TScriptLine& line) {
     if (line.Arguments.empty()) throw EScriptUsage();
-    TMenuItem* item = EditWindow(IDE).Popup().Items()->Find(Utf8ToString(line.Arguments));
+    const std::string caption = ArgumentText(line.Arguments);
+    TMenuItem* item = EditWindow(IDE).Popup().Items()->Find(Utf8ToString(caption));
     if (!item)
-      throw EScriptError(Utf8ToString("the editor's popup menu has no item '" + line.Arguments + "'"));
+      throw EScriptError(Utf8ToString("the editor's popup menu has no item '" + EscapeText(caption) + "'"));
     item->Click();
   });
   Runner.Define("answer", "answer ok|cancel", [&IDE](const TScriptLine& line) {
@@ -92,14 +91,15 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
       IDE.Out() << "breakpoint " << ++number << ' ' << IDE.DisplayName(breakpoint->GetFileName()) << ':'
                 << breakpoint->GetLineNumber() << " log-result=" << OnOff(breakpoint->LogResult())
                 << " break=" << OnOff(breakpoint->DoBreak())
-                << " expression=" << StringToUtf8(breakpoint->EvalExpression()) << '\n';
+                << " expression=" << EscapeText(StringToUtf8(breakpoint->EvalExpression())) << '\n';
     }
   });
   Runner.Define("messages", "messages", [&IDE](const TScriptLine& line) {
     ExpectWords(line, 0);
     for (const TToolMessage& message : IDE.Services().Messages().ToolMessages()) {
-      IDE.Out() << "message [" << StringToUtf8(message.Prefix) << "] " << StringToUtf8(message.Text) << " @ "
-                << IDE.DisplayName(message.FileName) << ':' << message.Line << ':' << message.Column << '\n';
+      IDE.Out() << "message [" << EscapeText(StringToUtf8(message.Prefix)) << "] "
+                << EscapeText(StringToUtf8(message.Text)) << " @ " << IDE.DisplayName(message.FileName) << ':'
+                << message.Line << ':' << message.Column << '\n';
     }
   });
   Runner.Define("shutdown", "shutdown", [&IDE](const TScriptLine& line) {

@@ -10,9 +10,9 @@
 #include <typeinfo>
 
 #include "host/features/HostFeature.h"
-#include "host/services/Branding.h"
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
+#include "host/services/Branding.h"
 #include "host/ui/PopupMenus.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win32/Gdi.h"
@@ -129,7 +129,7 @@ class TLeftoversFeature : public THostFeature {
   void WizardsReleased() override {
     const std::vector<TLeftover> leftovers = FindLeftovers(ide_, baseline_);
     for (const TLeftover& leftover : leftovers)
-      ide_.Out() << "leftover " << leftover.Kind << ' ' << leftover.Detail << '\n';
+      ide_.Out() << "leftover " << leftover.Kind << ' ' << EscapeText(leftover.Detail) << '\n';
     if (!leftovers.empty()) ide_.Status().Fail();
   }
 

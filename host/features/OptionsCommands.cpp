@@ -1,10 +1,10 @@
 // The options dialog in idehost: the environment options service plug-ins register their
 // pages with, and the commands that open the dialog on a page and work its controls.
-#include "host/services/EnvironmentOptions.h"
 #include "host/features/HostFeature.h"
 #include "host/process/IDE.h"
-#include "host/ui/OptionsDialog.h"
 #include "host/script/ScriptRunner.h"
+#include "host/services/EnvironmentOptions.h"
+#include "host/ui/OptionsDialog.h"
 #include "host/ui/Svg.h"
 
 namespace idehost {
@@ -42,20 +42,23 @@ class TOptionsDialogFeature : public THostFeature {
 
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("options", "options [CAPTION]", [this](const TScriptLine& line) {
-      ComPtr<INTAAddInOptions> page = PageArgument(line.Arguments);
+      ComPtr<INTAAddInOptions> page = PageArgument(ArgumentText(line.Arguments));
       const TClass frameClass = page->GetFrameClass();
       Open(std::move(page), frameClass);
     });
     Runner.Define("options-frame", "options-frame CLASS [CAPTION] (the page gets a frame of CLASS)",
                   [this](const TScriptLine& line) {
-                    const auto [className, caption] = SplitFirstWord(line.Arguments);
+                    const auto [classWord, captionWords] = SplitFirstWord(line.Arguments);
+                    const std::string className = ArgumentText(classWord),
+                                      caption = ArgumentText(captionWords);
                     const TComponentClass frameClass = FindClass(Utf8ToString(className));
                     if (!frameClass || !frameClass->InheritsFrom(TCustomFrame::StaticClass()))
                       throw EScriptError(Utf8ToString("'" + className + "' is no registered frame class"));
                     Open(PageArgument(caption), frameClass);
                   });
-    Runner.Define("options-unvisited", "options-unvisited [CAPTION] (the page's frame is never made)",
-                  [this](const TScriptLine& line) { Open(PageArgument(line.Arguments), nullptr); });
+    Runner.Define(
+        "options-unvisited", "options-unvisited [CAPTION] (the page's frame is never made)",
+        [this](const TScriptLine& line) { Open(PageArgument(ArgumentText(line.Arguments)), nullptr); });
     Runner.Define("page", "page", [this](const TScriptLine& line) {
       ExpectWords(line, 0);
       ide_.Out() << DescribePage(OpenDialog());
@@ -77,7 +80,7 @@ class TOptionsDialogFeature : public THostFeature {
       list.ClickItem(&item);
       ide_.Out() << DescribeRow(item) << '\n';
     });
-    Runner.Define("template", "template TEXT (the edit box's whole text; escapes \\n, \\t, \\\\)",
+    Runner.Define("template", "template TEXT (the edit box's whole text, with type's escapes)",
                   [this](const TScriptLine& line) {
                     const String text = TextArgument(line.Arguments);
                     TEdit& edit = PageControl<TEdit>("edit box");
@@ -87,8 +90,8 @@ class TOptionsDialogFeature : public THostFeature {
     Runner.Define("ok", "ok", [this](const TScriptLine& line) {
       ExpectWords(line, 0);
       if (!OpenDialog().ValidateContents()) {
-        ide_.Out() << "dialog options stays open: the page \"" << StringToUtf8(dialog_->Page().GetCaption())
-                   << "\" is not valid\n";
+        ide_.Out() << "dialog options stays open: the page "
+                   << QuoteArgument(StringToUtf8(dialog_->Page().GetCaption())) << " is not valid\n";
         return;
       }
       ide_.Out() << "dialog options closed ok\n";
@@ -105,7 +108,7 @@ class TOptionsDialogFeature : public THostFeature {
       std::vector<String> captions;
       for (const ComPtr<INTAAddInOptions>& page : services_->Pages()) captions.push_back(page->GetCaption());
       const std::string svg = OptionsPageSvg(OpenDialog(), captions);  // no file without a dialog
-      WriteFileArgument(line.Arguments, svg);
+      WriteFileArgument(line.Words()[0], svg);
       ide_.Out() << "snapshot " << line.Arguments << '\n';
     });
   }
@@ -114,7 +117,9 @@ class TOptionsDialogFeature : public THostFeature {
   ComPtr<INTAAddInOptions> PageArgument(const std::string& Caption) const {
     const String caption = Caption.empty() ? String(PluginPageCaption) : Utf8ToString(Caption);
     ComPtr<INTAAddInOptions> page = services_->FindPage(caption);
-    if (!page) throw EScriptError(u"no options page is captioned \"" + caption + u"\"");
+    if (!page)
+      throw EScriptError(
+          Utf8ToString("no options page is captioned " + QuoteArgument(StringToUtf8(caption))));
     return page;
   }
 
@@ -152,10 +157,9 @@ class TOptionsDialogFeature : public THostFeature {
   }
 
   static TListItem& Row(TListView& List, const std::string& Word) {
-    const int32_t row = IntegerArgument(Word, "ROW");
-    if (row < 0 || row >= List.Items()->Count())
-      throw EScriptError(Utf8ToString("the page's list has no row " + Word));
-    return *List.Items()->Item(row);
+    if (List.Items()->Count() == 0) throw EScriptError(u"the page's list has no rows");
+    return *List.Items()->Item(
+        static_cast<int32_t>(IntegerArgument(Word, "ROW", 0, List.Items()->Count() - 1)));
   }
 
   TIDEHost& ide_;

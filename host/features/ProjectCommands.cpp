@@ -5,8 +5,8 @@
 
 #include "host/features/HostFeature.h"
 #include "host/process/IDE.h"
-#include "host/services/Projects.h"
 #include "host/script/ScriptRunner.h"
+#include "host/services/Projects.h"
 #include "platform/vcl/Forms.h"
 
 namespace idehost {
@@ -15,12 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A path may hold blanks: the whole argument is the path when it names a file, else its last
-// word is the configuration.
+// A path may hold blanks, unquoted: the whole argument is the path when it names a file, else
+// its last word is the configuration. Either may be quoted.
 std::pair<std::string, std::string> PathAndConfig(const std::string& Arguments) {
   std::error_code error;
-  if (fs::is_regular_file(Arguments, error)) return {Arguments, {}};
-  return SplitLastWord(Arguments);
+  if (const std::string whole = ArgumentText(Arguments); fs::is_regular_file(whole, error))
+    return {whole, {}};
+  const auto [path, config] = SplitLastWord(Arguments);
+  return {ArgumentText(path), ArgumentText(config)};
 }
 
 class TProjectCommands : public THostFeature {
@@ -66,10 +68,10 @@ class TProjectCommands : public THostFeature {
     const TProjectData& data = project_->Data();
     ide_.Out() << "project " << ide_.DisplayName(project_->Project()->GetFileName())
                << " main=" << ide_.DisplayName(project_->MainSource()->GetFileName());
-    if (!data.Config.empty()) ide_.Out() << " config=" << StringToUtf8(data.Config);
+    if (!data.Config.empty()) ide_.Out() << " config=" << ScriptWord(StringToUtf8(data.Config));
     ide_.Out() << " units=" << data.Units.size() << '\n';
     for (const TMissingUnit& unit : project_->MissingUnits())
-      ide_.Out() << "project unit " << StringToUtf8(unit.Include)
+      ide_.Out() << "project unit " << EscapeControls(StringToUtf8(unit.Include))
                  << " left out: " << ide_.DisplayName(unit.FileName) << " cannot be read\n";
   }
 

@@ -1,8 +1,8 @@
 // The registry in idehost's scripts: printing the hive, editing the stored file as a
 // registry editor would with the IDE closed, and the failure switch of the stand-in's calls.
 #include "host/features/HostFeature.h"
-#include "host/process/IDE.h"
 #include "host/files/RegistryFile.h"
+#include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "platform/win32/RegistryHive.h"
 
@@ -35,8 +35,8 @@ class TRegistryCommands : public THostFeature {
                   [](const TScriptLine& line) {
                     const std::vector<std::string> words = line.Words();
                     if (words.empty() || words.size() > 2) throw EScriptUsage();
-                    const int32_t skip = words.size() == 2 ? IntegerArgument(words[1], "SKIP") : 0;
-                    if (skip < 0) throw EScriptError(u"SKIP must not be negative");
+                    const int64_t skip =
+                        words.size() == 2 ? IntegerArgument(words[1], "SKIP", 0, UINT32_MAX) : 0;
                     SetRegistryFailure(RegistryCallsArgument(words[0]), static_cast<uint32_t>(skip));
                   });
   }
@@ -54,20 +54,21 @@ class TRegistryCommands : public THostFeature {
 
   // As a registry editor does while the IDE is closed: the hive file itself is changed.
   void EditStoredHive(const TScriptLine& Line) const {
-    const auto [key, afterKey] = SplitFirstWord(Line.Arguments);
-    const auto [name, value] = SplitFirstWord(afterKey);
-    if (key.empty() || name.empty()) throw EScriptUsage();
+    const auto [keyWord, afterKey] = SplitFirstWord(Line.Arguments);
+    const auto [nameWord, valueWords] = SplitFirstWord(afterKey);
+    if (keyWord.empty() || nameWord.empty()) throw EScriptUsage();
     if (!ide_.HasShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
     const std::filesystem::path& file = ide_.RegistryFile();
     TRegistryHive hive;
     const TRegistryReadResult read = ReadRegistryFile(file, hive);
     if (!read.MayOverwrite()) throw EScriptError(read.Error + u" (the file is left as it is)");
-    const String text = Utf8ToString(value);
-    hive.CreateKey(KeyBelowRoot(hive, Utf8ToString(key)))
-        .SetValue({Utf8ToString(name), REG_SZ, StringValueData(text)});
+    const std::string value = ArgumentText(valueWords);
+    hive.CreateKey(KeyBelowRoot(hive, Utf8ToString(ArgumentText(keyWord))))
+        .SetValue({Utf8ToString(ArgumentText(nameWord)), REG_SZ, StringValueData(Utf8ToString(value))});
     if (const std::optional<String> why = SaveRegistryFile(hive, file, read.Form))
       ide_.Out() << "registry " << StringToUtf8(*why) << '\n';
-    ide_.Out() << "regedit " << key << ' ' << name << " = \"" << StringToUtf8(text) << "\"\n";
+    // The key and name as the script wrote them, so that the record reads back as that line does.
+    ide_.Out() << "regedit " << keyWord << ' ' << nameWord << " = " << QuoteArgument(value) << '\n';
   }
 
   TIDEHost& ide_;

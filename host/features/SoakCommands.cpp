@@ -3,8 +3,8 @@
 // and of the host's records, so that what stays allocated is what the plug-in kept.
 #include "host/features/HostFeature.h"
 #include "host/process/IDE.h"
-#include "host/services/Projects.h"
 #include "host/script/ScriptRunner.h"
+#include "host/services/Projects.h"
 #include "platform/win32/HeapUsage.h"
 
 namespace idehost {

@@ -1,6 +1,7 @@
 #include "host/process/IDE.h"
 
 #include "host/files/RegistryFile.h"
+#include "host/script/Quoting.h"
 #include "host/ui/PopupMenus.h"
 
 namespace idehost {
@@ -54,7 +55,8 @@ void TIDEHost::RestartPlugins() {
 void TIDEHost::ReleasePlugins() {
   plugins_.ReleaseWizards();
   for (const auto& feature : features_) feature->WizardsReleased();
-  for (auto feature = features_.rbegin(); feature != features_.rend(); ++feature) (*feature)->ReleasePlugins();
+  for (auto feature = features_.rbegin(); feature != features_.rend(); ++feature)
+    (*feature)->ReleasePlugins();
   // The screen's popup menus are the IDE's own: an item a plug-in left in one calls nothing more.
   for (TMenuItem* item : BoundPopupMenuItems()) item->SetOnClick({});
   plugins_.UnloadAll();
@@ -118,7 +120,8 @@ std::string TIDEHost::DisplayName(const String& FileName) const {
 
 void TIDEHost::ReportError(const Exception& Error, const std::function<std::string(std::string)>& Shown) {
   const std::string message = StringToUtf8(Error.Message());
-  out_ << "error " << StringToUtf8(Error.ClassName()) << ": " << (Shown ? Shown(message) : message) << '\n';
+  out_ << "error " << StringToUtf8(Error.ClassName()) << ": "
+       << EscapeControls(Shown ? Shown(message) : message) << '\n';
 }
 
 void TIDEHost::ShowError(TObject*, const Exception& Error) {
@@ -128,8 +131,8 @@ void TIDEHost::ShowError(TObject*, const Exception& Error) {
 void TIDEHost::ReportModal(const TModalEvent& Event) {
   if (Event.MessageBox) {
     static constexpr const char* Kinds[] = {"warning", "error-box", "information", "confirmation", "message"};
-    out_ << Kinds[static_cast<int>(Event.MessageBox->DlgType)] << " \"" << StringToUtf8(Event.MessageBox->Msg)
-         << "\"\n";
+    out_ << Kinds[static_cast<int>(Event.MessageBox->DlgType)] << ' '
+         << QuoteArgument(StringToUtf8(Event.MessageBox->Msg)) << '\n';
   }
   if (Event.Breakpoint) {
     const auto& breakpoints = services_->Debugger().Breakpoints();

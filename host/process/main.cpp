@@ -105,7 +105,9 @@ int main(int argc, char** argv) {
   runner.Define("help", "help", [&runner](const idehost::TScriptLine&) { std::cout << runner.Help(); });
   runner.Define("quit", "quit", [](const idehost::TScriptLine&) {});
   if (commandLine.Help) {
-    std::cout << Usage << "\nscript commands, one a line ('#' starts a comment):\n" << runner.Help();
+    std::cout << Usage
+              << "\nscript commands, one a line ('#' starts a comment; an argument with blanks is quoted):\n"
+              << runner.Help();
     return Finish(ide.Status());
   }
   Run(commandLine, runner, ide);

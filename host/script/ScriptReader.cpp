@@ -1,47 +1,87 @@
 #include "host/script/ScriptReader.h"
 
-#include <sstream>
-
 #include "host/files/TextScan.h"
 
 namespace idehost {
 
 namespace {
 
-// The blanks that part a line's words, as Words() parts them: the command, the arguments and
-// a comment's start all go by the same ones.
+// The blanks that part a line's words: the command, the arguments and a comment's start all
+// go by the same ones.
 constexpr std::string_view Blanks = " \t\n\v\f\r";
+constexpr size_t None = std::string_view::npos;
 
-bool IsBlank(char c) {
-  return Blanks.find(c) != std::string_view::npos;
+// One past the word that starts at Text[Start]: a word that opens with a quote holds the
+// blanks up to its closing quote (or the rest of the text when none closes it).
+size_t WordEnd(std::string_view Text, size_t Start) {
+  size_t end = Start;
+  if (Text[Start] == '"') {
+    end = ClosingQuoteEnd(Text, Start);
+    if (end == None) return Text.size();
+  }
+  end = Text.find_first_of(Blanks, end);
+  return end == None ? Text.size() : end;
+}
+
+// A '#' that starts a word, outside quotes, starts a comment, so that texts typed into the
+// editor may hold one within a word.
+std::string_view WithoutComment(std::string_view Raw) {
+  for (size_t at = Raw.find_first_not_of(Blanks); at != None;
+       at = Raw.find_first_not_of(Blanks, WordEnd(Raw, at)))
+    if (Raw[at] == '#') return Raw.substr(0, at);
+  return Raw;
+}
+
+// The start and end of each word of Text, as written.
+std::vector<std::pair<size_t, size_t>> WordSpans(std::string_view Text) {
+  std::vector<std::pair<size_t, size_t>> spans;
+  for (size_t at = Text.find_first_not_of(Blanks); at != None;
+       at = Text.find_first_not_of(Blanks, spans.back().second))
+    spans.emplace_back(at, WordEnd(Text, at));
+  return spans;
+}
+
+std::string QuotedWordFault(std::string_view Word) {
+  const size_t end = ClosingQuoteEnd(Word, 0);
+  if (end == None) return "a quoted argument has no closing quote";
+  if (end != Word.size()) return "a quoted argument ends at its closing quote: put a blank after it";
+  if (!UnquoteArgument(Word))
+    return "a quoted argument may only hold the escapes \\\\, \\\", \\n, \\r, \\t and \\xHH";
+  return {};
+}
+
+std::string ArgumentsFault(std::string_view Arguments) {
+  for (const auto& [start, end] : WordSpans(Arguments))
+    if (Arguments[start] == '"')
+      if (std::string fault = QuotedWordFault(Arguments.substr(start, end - start)); !fault.empty())
+        return fault;
+  return {};
 }
 
 }  // namespace
 
+std::string ArgumentText(std::string_view Written) {
+  if (std::optional<std::string> text = UnquoteArgument(Written)) return *text;
+  return std::string(Written);
+}
+
 std::vector<std::string> TScriptLine::Words() const {
   std::vector<std::string> words;
-  std::istringstream stream(Arguments);
-  for (std::string word; stream >> word;) words.push_back(word);
+  for (const auto& [start, end] : WordSpans(Arguments))
+    words.push_back(ArgumentText(std::string_view(Arguments).substr(start, end - start)));
   return words;
 }
 
 TScriptLine ParseScriptLine(const std::string& raw, int number) {
   TScriptLine line;
   line.Number = number;
-  // A '#' starts a comment only at the start of the line or after a blank, so that texts
-  // typed into the editor may hold one.
-  std::string text = raw;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '#' && (i == 0 || IsBlank(text[i - 1]))) {
-      text.resize(i);
-      break;
-    }
-  }
-  line.Text = Trim(text, Blanks);
-  const size_t blank = line.Text.find_first_of(Blanks);
-  line.Command = line.Text.substr(0, blank);
+  line.Text = Trim(WithoutComment(raw), Blanks);
+  if (line.Text.empty()) return line;
+  const size_t end = WordEnd(line.Text, 0);
+  line.Command = line.Text.substr(0, end);
   // One blank separates the command; further blanks belong to the arguments (typed text).
-  if (blank != std::string::npos) line.Arguments = line.Text.substr(blank + 1);
+  if (end < line.Text.size()) line.Arguments = line.Text.substr(end + 1);
+  line.Fault = ArgumentsFault(line.Arguments);
   return line;
 }
 
@@ -55,46 +95,19 @@ std::optional<TScriptLine> TScriptReader::Next() {
 }
 
 std::pair<std::string, std::string> SplitFirstWord(const std::string& Text) {
-  const size_t start = Text.find_first_not_of(Blanks);
-  if (start == std::string::npos) return {};
-  const size_t end = Text.find_first_of(Blanks, start);
-  const size_t rest = Text.find_first_not_of(Blanks, end);
-  return {Text.substr(start, end - start), rest == std::string::npos ? std::string() : Text.substr(rest)};
+  const auto spans = WordSpans(Text);
+  if (spans.empty()) return {};
+  const auto [start, end] = spans.front();
+  return {Text.substr(start, end - start), spans.size() == 1 ? std::string() : Text.substr(spans[1].first)};
 }
 
 std::pair<std::string, std::string> SplitLastWord(const std::string& Text) {
-  const size_t end = Text.find_last_not_of(Blanks);
-  if (end == std::string::npos) return {};
-  const size_t blank = Text.find_last_of(Blanks, end);
-  if (blank == std::string::npos) return {Text.substr(0, end + 1), {}};
-  const size_t before = Text.find_last_not_of(Blanks, blank);
-  return {before == std::string::npos ? std::string() : Text.substr(0, before + 1),
-          Text.substr(blank + 1, end - blank)};
-}
-
-std::optional<std::string> UnescapeText(const std::string& text) {
-  std::string result;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      result += text[i];
-      continue;
-    }
-    if (++i == text.size()) return std::nullopt;
-    switch (text[i]) {
-      case 'n':
-        result += '\n';
-        break;
-      case 't':
-        result += '\t';
-        break;
-      case '\\':
-        result += '\\';
-        break;
-      default:
-        return std::nullopt;
-    }
-  }
-  return result;
+  const auto spans = WordSpans(Text);
+  if (spans.empty()) return {};
+  const auto [start, end] = spans.back();
+  if (start == 0) return {Text.substr(0, end), {}};
+  const size_t before = spans.size() == 1 ? 0 : spans[spans.size() - 2].second;
+  return {Text.substr(0, before), Text.substr(start, end - start)};
 }
 
 }  // namespace idehost

@@ -27,12 +27,13 @@ bool TScriptRunner::Run(std::istream& Input, const std::string& SourceName, cons
 bool TScriptRunner::Execute(const TScriptLine& Line, const std::string& SourceName) {
   out_ << "> " << Line.Text << '\n';
   auto complain = [&](const std::string& reason) {
-    out_ << SourceName << ':' << Line.Number << ": " << reason << '\n';
+    out_ << SourceName << ':' << Line.Number << ": " << EscapeControls(reason) << '\n';
     out_.flush();
     return false;
   };
   auto command = commands_.find(Line.Command);
   if (command == commands_.end()) return complain("unknown command '" + Line.Command + "' (try 'help')");
+  if (!Line.Fault.empty()) return complain(Line.Fault);
   try {
     command->second.Handler(Line);
   } catch (const EScriptUsage&) {
@@ -58,18 +59,22 @@ void ExpectWords(const TScriptLine& Line, size_t Count) {
   if (Line.Words().size() != Count) throw EScriptUsage();
 }
 
-int32_t IntegerArgument(const std::string& Word, const std::string& What) {
-  int32_t value = 0;
+int64_t IntegerArgument(const std::string& Word, const std::string& What, int64_t Min, int64_t Max) {
+  int64_t value = 0;
   const char* end = Word.data() + Word.size();
   auto [ptr, error] = std::from_chars(Word.data(), end, value);
-  if (error != std::errc() || ptr != end)
-    throw EScriptError(Utf8ToString(What + " must be a whole number, not '" + Word + "'"));
+  const bool digits = ptr == end && (error == std::errc() || error == std::errc::result_out_of_range);
+  if (!digits) throw EScriptError(Utf8ToString(What + " must be a whole number, not '" + Word + "'"));
+  if (error != std::errc() || value < Min || value > Max)
+    throw EScriptError(
+        Utf8ToString(What + " must be from " + std::to_string(Min) + " to " + std::to_string(Max)));
   return value;
 }
 
-String TextArgument(const std::string& Text) {
-  const std::optional<std::string> text = UnescapeText(Text);
-  if (!text) throw EScriptError(u"TEXT may only hold the escapes \\n, \\t and \\\\");
+String TextArgument(const std::string& Written) {
+  if (const std::optional<std::string> quoted = UnquoteArgument(Written)) return Utf8ToString(*quoted);
+  const std::optional<std::string> text = UnescapeText(Written);
+  if (!text) throw EScriptError(u"TEXT may only hold the escapes \\\\, \\\", \\n, \\r, \\t and \\xHH");
   return Utf8ToString(*text);
 }
 

@@ -51,10 +51,12 @@ class TScriptRunner {
 
 // Checks a command's argument count; EScriptUsage when it is wrong.
 void ExpectWords(const TScriptLine& Line, size_t Count);
-// Reads a decimal integer argument; EScriptError naming it when it is not one.
-int32_t IntegerArgument(const std::string& Word, const std::string& What);
-// Reads a TEXT argument with UnescapeText's escapes; EScriptError when it holds another.
-String TextArgument(const std::string& Text);
+// Reads a decimal integer argument from Min to Max; EScriptError naming it, and its range when
+// it is a whole number out of it.
+int64_t IntegerArgument(const std::string& Word, const std::string& What, int64_t Min, int64_t Max);
+// Reads a TEXT argument: one quoted argument, or unquoted text with the script's escapes;
+// EScriptError when unquoted text holds another backslash sequence.
+String TextArgument(const std::string& Written);
 // Writes Contents to the file a command names; EScriptError naming it when it cannot.
 void WriteFileArgument(const std::string& Path, const std::string& Contents);
 

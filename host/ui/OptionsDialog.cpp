@@ -1,5 +1,7 @@
 #include "host/ui/OptionsDialog.h"
 
+#include "host/script/Quoting.h"
+
 namespace idehost {
 
 TOptionsDialog::TOptionsDialog(ComPtr<INTAAddInOptions> Page, TClass FrameClass)
@@ -36,7 +38,7 @@ void TOptionsDialog::DialogClosed(bool Accepted) {
 namespace {
 
 std::string Quoted(const String& Text) {
-  return '"' + StringToUtf8(Text) + '"';
+  return QuoteArgument(StringToUtf8(Text));
 }
 
 std::string Bounds(const TControl& Control) {
@@ -54,7 +56,7 @@ std::string NameOf(const TComponent& Component) {
 std::string DescribeRow(const TListItem& Item) {
   std::string line = "row " + std::to_string(Item.Index()) + ' ';
   if (Item.ListView()->Checkboxes()) line += Item.Checked() ? "[x] " : "[ ] ";
-  line += StringToUtf8(Item.Caption());
+  line += EscapeText(StringToUtf8(Item.Caption()));
   if (Item.Selected()) line += " selected";
   return line;
 }

@@ -1,0 +1,9 @@
+program Configured;
+
+uses
+  CodeSiteLogging,
+  ConfiguredMain in 'ConfiguredMain.pas';
+
+begin
+  Count(3);
+end.
