@@ -14,6 +14,7 @@ set(IDEHOST_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/files/ProjectLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/RegistryFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/TextScan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/process/CommandLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process/IDE.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process/PluginLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script/Quoting.cpp

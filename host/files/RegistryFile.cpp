@@ -1,5 +1,6 @@
 #include "host/files/RegistryFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <system_error>
@@ -74,14 +75,8 @@ std::optional<String> PlainText(const std::vector<BYTE>& data) {
   String text = Utf16Units(data);
   if (text.back() != u'\0') return std::nullopt;
   text.pop_back();
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'\0' || c == u'\r' || c == u'\n') return std::nullopt;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-      ++i;
-    else if (c >= 0xD800 && c <= 0xDFFF)
-      return std::nullopt;
-  }
+  if (text.find_first_of(String(u"\0\r\n", 3)) != String::npos) return std::nullopt;
+  if (FirstUnpairedSurrogate(text) != String::npos) return std::nullopt;
   return text;
 }
 
@@ -199,29 +194,6 @@ bool ConsumePrefix(std::string_view& text, std::string_view prefix) {
   if (!text.starts_with(prefix)) return false;
   text.remove_prefix(prefix.size());
   return true;
-}
-
-// The offset of the first byte that is not part of well-formed UTF-8, or npos.
-size_t FirstInvalidUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t length = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return i;
-    char32_t cp = lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return i;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kShortest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
-    i += length;
-  }
-  return std::string_view::npos;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -425,14 +397,17 @@ std::string Utf16ToUtf8(std::string_view bytes) {
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
     const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                             (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    const bool unpaired = text.empty() || text.back() < 0xD800 || text.back() > 0xDBFF;
-    if (unit >= 0xDC00 && unit <= 0xDFFF && unpaired) Fault(line, "not valid UTF-16");
-    if (!unpaired && (unit < 0xDC00 || unit > 0xDFFF)) Fault(line, "not valid UTF-16");
     if (unit == u'\n') ++line;
     text += unit;
   }
+  // A pair cut by the file's end is told as the cut, after what is wrong before it.
+  const size_t unpaired = FirstUnpairedSurrogate(text);
+  const bool cutAtTheEnd = unpaired != String::npos && unpaired + 1 == text.size() && IsHighSurrogate(text.back());
+  if (unpaired != String::npos && !cutAtTheEnd)
+    Fault(1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(unpaired), u'\n')),
+          "not valid UTF-16");
   if (bytes.size() % 2 != 0) Fault(line, "the file ends inside a character (truncated?)");
-  if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) Fault(line, "not valid UTF-16");
+  if (cutAtTheEnd) Fault(line, "not valid UTF-16");
   return StringToUtf8(text);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/System.h"
+
 namespace idehost {
 
 std::string_view TrimLeft(std::string_view Text, std::string_view Blanks) {
@@ -16,8 +18,7 @@ std::string_view Trim(std::string_view Text, std::string_view Blanks) {
 
 std::string LowerAscii(std::string_view Text) {
   std::string result(Text);
-  for (char& c : result)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : result) c = AsciiLower(c);
   return result;
 }
 

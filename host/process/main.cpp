@@ -6,54 +6,14 @@
 #include <iostream>
 #include <variant>
 
+#include "host/process/CommandLine.h"
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: idehost [--expert LIB]... [--registry FILE] [--project FILE] [--config NAME]\n"
-    "               [--title TEXT] [SCRIPT|-]\n";
-
-struct TCommandLine {
-  idehost::THostSettings Settings;
-  std::string Script = "-";
-  bool Help = false;
-};
-
-// Gives the parsed command line, or a reason when it cannot be understood.
-std::variant<TCommandLine, std::string> ParseCommandLine(int argc, char** argv) {
-  TCommandLine result;
-  bool haveScript = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      result.Help = true;
-    } else if (arg == "--expert" || arg == "--registry" || arg == "--project" || arg == "--config" ||
-               arg == "--title") {
-      if (i + 1 >= argc) return arg + " needs a value";
-      const std::string given = argv[++i];
-      if (arg == "--expert")
-        result.Settings.Experts.push_back(given);
-      else if (arg == "--registry")
-        result.Settings.RegistryFile = given;
-      else if (arg == "--project")
-        result.Settings.ProjectFile = given;
-      else if (arg == "--config")
-        result.Settings.Config = given;
-      else
-        result.Settings.Title = Utf8ToString(given);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option " + arg;
-    } else if (haveScript) {
-      return "only one script may be given";
-    } else {
-      result.Script = arg;
-      haveScript = true;
-    }
-  }
-  return result;
-}
+using idehost::TCommandLine;
+using idehost::Usage;
 
 void Run(const TCommandLine& commandLine, idehost::TScriptRunner& runner, idehost::TIDEHost& ide) {
   // A script that cannot be read is told before any plug-in is loaded; a folder opens on some
@@ -92,7 +52,7 @@ int Finish(idehost::TRunStatus& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto parsed = ParseCommandLine(argc, argv);
+  auto parsed = idehost::ParseCommandLine(argc, argv);
   if (auto* reason = std::get_if<std::string>(&parsed)) {
     std::cerr << "idehost: " << *reason << '\n' << Usage;
     return idehost::ExitCannotStart;

@@ -104,7 +104,7 @@ class TFormatter {
 
   String Convert(char16_t type, const TVarRec& arg, int64_t precision) {
     const bool isString = arg.Kind() == TVarRec::TKind::vtUnicodeString;
-    switch (type | 0x20) {  // the type letter in either case
+    switch (AsciiLower(type)) {  // the type letter in either case
       case u's': {
         if (!isString) RaiseInvalidFormat(fmt_);
         const std::u16string_view text = arg.Text();
@@ -116,11 +116,11 @@ class TFormatter {
         if (isString) RaiseInvalidFormat(fmt_);
         int64_t value = arg.Integer();
         // An Integer is taken as its 32 bits, so %u and %x show a negative one unsigned.
-        if ((type | 0x20) != u'd' && arg.Kind() == TVarRec::TKind::vtInteger)
+        if (AsciiLower(type) != u'd' && arg.Kind() == TVarRec::TKind::vtInteger)
           value = static_cast<uint32_t>(static_cast<int32_t>(value));
-        const bool negative = (type | 0x20) == u'd' && value < 0;
+        const bool negative = AsciiLower(type) == u'd' && value < 0;
         const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-        String digits = Digits(magnitude, (type | 0x20) == u'x' ? 16 : 10);
+        String digits = Digits(magnitude, AsciiLower(type) == u'x' ? 16 : 10);
         if (precision > static_cast<int64_t>(digits.size()))
           digits.insert(0, static_cast<size_t>(precision) - digits.size(), u'0');
         return negative ? u"-" + digits : digits;

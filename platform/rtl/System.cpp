@@ -110,29 +110,38 @@ String IntToStr(int64_t Value) {
   return Utf8ToString(std::to_string(Value));
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at Text[At], its code point in Cp; 0 when none
+// starts there.
+size_t Utf8SequenceAt(std::string_view text, size_t at, char32_t& cp) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) {
+    cp = lead;
+    return 1;
+  }
+  const size_t length = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  cp = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < shortest[length] || cp > 0x10FFFF || IsSurrogate(cp)) return 0;
+  return length;
+}
+
+}  // namespace
+
 String Utf8ToString(std::string_view text) {
   String result;
   result.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    char32_t cp = 0xFFFD;
-    size_t length = 1;
-    if (byte < 0x80) {
-      cp = byte;
-    } else if ((byte >> 5) == 0x6 || (byte >> 4) == 0xE || (byte >> 3) == 0x1E) {
-      length = (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : 4;
-      char32_t value = byte & (0x3F >> (length - 1));
-      bool valid = i + length <= text.size();
-      for (size_t k = 1; valid && k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        valid = (next & 0xC0) == 0x80;
-        value = (value << 6) | (next & 0x3F);
-      }
-      if (valid)
-        cp = value;
-      else
-        length = 1;
-    }
+    char32_t cp = 0;
+    const size_t length = Utf8SequenceAt(text, i, cp);
+    if (length == 0) cp = 0xFFFD;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       result += static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -140,9 +149,29 @@ String Utf8ToString(std::string_view text) {
     } else {
       result += static_cast<char16_t>(cp);
     }
-    i += length;
+    i += length == 0 ? 1 : length;
   }
   return result;
+}
+
+size_t FirstInvalidUtf8(std::string_view Text) {
+  for (size_t i = 0; i < Text.size();) {
+    char32_t cp = 0;
+    const size_t length = Utf8SequenceAt(Text, i, cp);
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::string_view::npos;
+}
+
+size_t FirstUnpairedSurrogate(std::u16string_view Text) {
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (IsHighSurrogate(Text[i]) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1]))
+      ++i;
+    else if (IsSurrogate(Text[i]))
+      return i;
+  }
+  return std::u16string_view::npos;
 }
 
 std::string StringToUtf8(const String& text) {
@@ -150,11 +179,10 @@ std::string StringToUtf8(const String& text) {
   result.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (IsHighSurrogate(cp) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+    } else if (IsSurrogate(cp)) {
       cp = 0xFFFD;  // an unpaired surrogate has no UTF-8 form
     }
     if (cp < 0x80) {
@@ -178,8 +206,7 @@ std::string StringToUtf8(const String& text) {
 
 String AsciiLowerCase(const String& text) {
   String result = text;
-  for (char16_t& c : result)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+  for (char16_t& c : result) c = AsciiLower(c);
   return result;
 }
 

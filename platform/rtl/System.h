@@ -374,8 +374,31 @@ DECLARE_EXCEPTION(EListError, Exception)
 // ---------------------------------------------------------------------------
 // Text helpers used across the platform.
 
+// Text from UTF-8 by the strict rule: a byte that starts no well-formed sequence (a stray
+// continuation, a cut sequence, an overlong form, a surrogate, beyond U+10FFFF) becomes U+FFFD.
 String Utf8ToString(std::string_view text);
+// An unpaired surrogate, which has no UTF-8 form, becomes U+FFFD.
 std::string StringToUtf8(const String& text);
-String AsciiLowerCase(const String& text);  // only A to Z change
+// The offset of the first byte of Text that Utf8ToString would replace, or npos.
+size_t FirstInvalidUtf8(std::string_view Text);
+
+// UTF-16's surrogates: a high one and the low one after it stand for one character; apart,
+// neither is a character.
+constexpr bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+// The index of the first surrogate of Text that is no half of a pair, or npos.
+size_t FirstUnpairedSurrogate(std::u16string_view Text);
+// ASCII letter case: only A to Z and a to z change, so every other character of a text, of
+// any code page or UTF-16 alike, keeps its value.
+template <class Char>
+constexpr Char AsciiLower(Char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<Char>(c + ('a' - 'A')) : c;
+}
+template <class Char>
+constexpr Char AsciiUpper(Char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<Char>(c - ('a' - 'A')) : c;
+}
+String AsciiLowerCase(const String& text);
 bool SameText(const String& a, const String& b);  // ASCII letter case ignored
 String IntToStr(int64_t Value);

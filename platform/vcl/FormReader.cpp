@@ -245,8 +245,7 @@ namespace {
 
 String AsciiUpperCase(const String& text) {
   String result = text;
-  for (char16_t& c : result)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - (u'a' - u'A'));
+  for (char16_t& c : result) c = AsciiUpper(c);
   return result;
 }
 

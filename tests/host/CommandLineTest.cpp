@@ -1,0 +1,63 @@
+// idehost's command line, and that text given on it follows the rule of text in the hive.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "host/files/RegistryFile.h"
+#include "host/process/CommandLine.h"
+
+namespace {
+
+using idehost::ParseCommandLine;
+using idehost::TCommandLine;
+
+std::variant<TCommandLine, std::string> Parse(std::vector<std::string> Args) {
+  Args.insert(Args.begin(), "idehost");
+  std::vector<char*> argv;
+  for (std::string& arg : Args) argv.push_back(arg.data());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CommandLine, TakesEachOptionAndTheScript) {
+  const auto parsed = Parse({"--expert", "a.so", "--expert", "b.so", "--registry", "r.reg", "--project", "p.dproj",
+                             "--config", "Release", "--title", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "run.script"});
+  ASSERT_TRUE(std::holds_alternative<TCommandLine>(parsed)) << std::get<std::string>(parsed);
+  const TCommandLine& line = std::get<TCommandLine>(parsed);
+  EXPECT_EQ(line.Settings.Experts, (std::vector<std::string>{"a.so", "b.so"}));
+  EXPECT_EQ(line.Settings.RegistryFile, std::filesystem::path("r.reg"));
+  EXPECT_EQ(line.Settings.ProjectFile, "p.dproj");
+  EXPECT_EQ(line.Settings.Config, "Release");
+  EXPECT_EQ(line.Settings.Title, u"Caf\u00E9 \U0001F600");
+  EXPECT_EQ(line.Script, "run.script");
+}
+
+// Bytes that are no UTF-8 are refused as a title, as the hive refuses them in a value.
+TEST(CommandLine, ATitleThatIsNoUtf8IsRefusedAsInTheHive) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"overlong slash", "a\xC0\xAF"},
+      {"overlong three bytes", "\xE0\x80\xAF"},
+      {"surrogate", "\xED\xA0\x80"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+      {"cut sequence", "caf\xC3"},
+      {"stray continuation", "\x80"},
+      {"Latin-1", "caf\xE9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto parsed = Parse({"--title", c.Bytes});
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+    EXPECT_EQ(std::get<std::string>(parsed), "--title is not valid UTF-8");
+
+    TRegistryHive hive;
+    const auto read = idehost::ParseRegistryText(
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=\"" + c.Bytes + "\"\n", u"r.reg", hive);
+    EXPECT_EQ(read.Error, u"r.reg:4: not valid UTF-8");
+    // What the platform decodes from them holds no character they do not spell.
+    EXPECT_NE(Utf8ToString(c.Bytes).find(u'\uFFFD'), String::npos);
+  }
+}
+
+}  // namespace
