@@ -5,6 +5,7 @@
 #include "host/files/ProjectLoader.h"
 #include "host/services/Projects.h"
 #include "tests/support/PlatformSupport.h"
+#include "tests/support/TempFiles.h"
 
 namespace {
 

@@ -380,7 +380,7 @@ TEST(ResourcesElf, ReadsFilesAndRefusesOthers) {
   EXPECT_FALSE(ResourceSectionOf(path));
   std::remove(path.c_str());
   EXPECT_FALSE(ResourceSectionOf(path));
-  EXPECT_FALSE(ResourceSectionOf(testing::TempDir()));  // a folder
+  EXPECT_FALSE(ResourceSectionOf(TestTempFolder().string()));  // a folder
 }
 
 // ---------------------------------------------------------------------------

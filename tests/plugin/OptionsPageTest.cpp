@@ -453,7 +453,11 @@ class OptionsDialog : public ::testing::Test {
     host->Start();
     environment = Supports<INTAEnvironmentOptionsServices>(BorlandIDEServices);
   }
-  void TearDown() override { std::filesystem::remove(registry); }
+  // The hive is written as the host shuts down.
+  void TearDown() override {
+    host.reset();
+    std::filesystem::remove(registry);
+  }
 
   // Runs script lines and gives what they printed.
   std::string Run(const std::string& lines) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -112,10 +111,7 @@ class ProjectChecks : public ::testing::Test {
   }
 
   TRegistryHive hive;
-  const fs::path folder =
-      fs::path(::testing::TempDir()) /
-      ("ProjectChecks-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-       std::to_string(getpid()));
+  const fs::path folder = UniqueTempPath("project");
   std::unique_ptr<TServicesCore> ide = std::make_unique<TServicesCore>();
   std::unique_ptr<TOpenProject> project;  // goes before the host
   ComPtr<TTRPNWizard> wizard;

@@ -1,6 +1,6 @@
-// What the tests do differently on Windows itself, in one place: temporary folders, the
-// environment, other programs' output, a limit on file sizes that makes writes fail as on a
-// full disk, and whether bitmaps are counted.
+// What the tests do differently on Windows itself, in one place: folders that are no files,
+// the environment, other programs' output, a limit on file sizes that makes writes fail as on
+// a full disk, and whether bitmaps are counted.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,20 +20,6 @@
 
 #include <csignal>
 #endif
-
-// A new, empty folder of its own in the temporary folder; the caller removes it.
-inline std::filesystem::path MakeTempFolder(const std::string& Prefix) {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / (Prefix + "-" + std::to_string(random() % 1000000000));
-    std::error_code error;
-    if (std::filesystem::create_directory(folder, error)) return folder;
-  }
-  // Never the temporary folder itself: callers remove what they are given.
-  throw std::runtime_error("no temporary folder for " + Prefix);
-}
 
 // Names of what is not a regular file: Folder itself, and a pipe made in it and a device
 // where the system has them (Windows' NUL device).
