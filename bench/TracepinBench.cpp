@@ -23,8 +23,10 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/SourceGenerator.h"
-#include "host/services/ServicesCore.h"
 #include "host/services/Projects.h"
+#include "host/services/ServicesCore.h"
+#include "hosting/CurrentUserHive.h"
+#include "hosting/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/RegularExpressions.h"
 #include "platform/win32/RegistryHive.h"

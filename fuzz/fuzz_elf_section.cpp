@@ -1,6 +1,7 @@
 // The ELF section reader over any bytes.
 #include "fuzz/FuzzInput.h"
 #include "platform/win32/ModuleFile.h"
+#include "platform/win32/posix/ElfSections.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const TMemoryByteSource file(Data, Size);

@@ -2,6 +2,7 @@
 // any text, cursor and block, in the single-byte and the double-byte code page.
 #include "fuzz/FuzzInput.h"
 #include "host/services/ServicesCore.h"
+#include "hosting/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "source/Tracepin.Functions.h"
 

@@ -14,9 +14,11 @@
 #include "host/script/ScriptRunner.h"
 #include "host/services/Branding.h"
 #include "host/ui/PopupMenus.h"
+#include "hosting/CurrentUserHive.h"
+#include "hosting/Libraries.h"
+#include "hosting/LiveObjects.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win32/Gdi.h"
-#include "platform/win32/ModuleFile.h"
 #include "platform/win32/SysInit.h"
 
 namespace idehost {

@@ -5,7 +5,7 @@
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "host/services/Projects.h"
-#include "platform/win32/HeapUsage.h"
+#include "hosting/HeapUsage.h"
 
 namespace idehost {
 

@@ -9,7 +9,7 @@
 #include "host/files/MSBuildEvaluation.h"
 #include "host/files/PascalSource.h"
 #include "host/files/TextScan.h"
-#include "platform/win32/WholeFiles.h"
+#include "hosting/WholeFiles.h"
 
 namespace idehost {
 namespace {

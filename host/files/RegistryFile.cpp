@@ -8,7 +8,7 @@
 
 #include "host/files/TextScan.h"
 #include "platform/rtl/CodePages.h"
-#include "platform/win32/WholeFiles.h"
+#include "hosting/WholeFiles.h"
 
 namespace idehost {
 namespace {

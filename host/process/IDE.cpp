@@ -3,6 +3,7 @@
 #include "host/files/RegistryFile.h"
 #include "host/script/Quoting.h"
 #include "host/ui/PopupMenus.h"
+#include "hosting/CurrentUserHive.h"
 
 namespace idehost {
 

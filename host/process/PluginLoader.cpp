@@ -1,7 +1,7 @@
 #include "host/process/PluginLoader.h"
 
+#include "hosting/Libraries.h"
 #include "platform/vcl/Forms.h"
-#include "platform/win32/ModuleFile.h"
 
 namespace idehost {
 

@@ -13,10 +13,6 @@ inline constexpr UINT CP_WINDOWS_1252 = 1252;
 
 class TCodePageConverter;
 
-// Sets the system ANSI code page that GetACP gives, which only the stand-in can change: on
-// Windows only the code page in force is accepted. EConvertError when the code page cannot
-// be converted here, or set; the old one stays.
-void SetSystemCodePage(UINT CodePage);
 bool IsCodePageSupported(UINT CodePage);
 
 // Bytes that form no character of the code page come out as U+FFFD.

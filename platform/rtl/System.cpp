@@ -2,7 +2,8 @@
 
 #include <cassert>
 #include <cstdio>
-#include <mutex>
+
+#include "platform/rtl/PlatformHost.h"
 
 String GUIDToString(const TGUID& guid) {
   char text[39];
@@ -33,58 +34,14 @@ TClass TObject::StaticClass() {
 
 DEFINE_CLASS(TInterfacedObject, TObject)
 
-// An intrusive list under a lock: joining and leaving cost no allocation.
-class TLiveObjectList {
- public:
-  static void Join(TInterfacedObject* object) {
-    const std::lock_guard guard(lock_);
-    object->prevLive_ = last_;
-    (last_ ? last_->nextLive_ : first_) = object;
-    last_ = object;
-    ++count_;
-  }
-  static void Leave(TInterfacedObject* object) {
-    const std::lock_guard guard(lock_);
-    (object->prevLive_ ? object->prevLive_->nextLive_ : first_) = object->nextLive_;
-    (object->nextLive_ ? object->nextLive_->prevLive_ : last_) = object->prevLive_;
-    --count_;
-  }
-  static std::vector<const TInterfacedObject*> Snapshot() {
-    const std::lock_guard guard(lock_);
-    std::vector<const TInterfacedObject*> objects;
-    objects.reserve(count_);
-    for (const TInterfacedObject* object = first_; object; object = object->nextLive_)
-      objects.push_back(object);
-    return objects;
-  }
-  static size_t Count() {
-    const std::lock_guard guard(lock_);
-    return count_;
-  }
-
- private:
-  static inline std::mutex lock_;
-  static inline TInterfacedObject* first_ = nullptr;
-  static inline TInterfacedObject* last_ = nullptr;
-  static inline size_t count_ = 0;
-};
-
-std::vector<const TInterfacedObject*> LiveInterfacedObjects() {
-  return TLiveObjectList::Snapshot();
-}
-
-size_t LiveInterfacedObjectCount() {
-  return TLiveObjectList::Count();
-}
-
 TInterfacedObject::TInterfacedObject() {
-  TLiveObjectList::Join(this);
+  TellObjectMade(TPlatformObject::poInterfaced, this);
 }
 
 TInterfacedObject::~TInterfacedObject() {
   // A counted object may only go at its last release (or before it was ever referenced).
   assert(refCount_ == 0);
-  TLiveObjectList::Leave(this);
+  TellObjectFreed(TPlatformObject::poInterfaced, this);
 }
 
 int32_t TInterfacedObject::ReleaseCount() {

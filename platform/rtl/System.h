@@ -313,17 +313,8 @@ class TInterfacedObject : public TObject {
   int32_t ReleaseCount();
 
  private:
-  friend class TLiveObjectList;
   int32_t refCount_ = 0;
-  // Links in the list of live instances, oldest first.
-  TInterfacedObject* prevLive_ = nullptr;
-  TInterfacedObject* nextLive_ = nullptr;
 };
-
-// The counted objects alive now, oldest first, so a host can name those a plug-in leaves.
-// The pointers are valid until one of the objects is released.
-std::vector<const TInterfacedObject*> LiveInterfacedObjects();
-size_t LiveInterfacedObjectCount();
 
 // A counted object implementing the interfaces Is.
 template <Interface... Is>

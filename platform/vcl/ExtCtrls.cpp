@@ -1,25 +1,18 @@
 #include "platform/vcl/ExtCtrls.h"
 
+#include "platform/rtl/PlatformHost.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/PropertyTable.h"
 
 DEFINE_COMPONENT_CLASS(TTimer, TComponent)
 
-namespace {
-size_t liveTimers = 0;
-}  // namespace
-
-size_t LiveTimerCount() {
-  return liveTimers;
-}
-
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
-  ++liveTimers;
+  TellObjectMade(TPlatformObject::poTimer, this);
 }
 
 TTimer::~TTimer() {
   Application->Clock().Stop(this);
-  --liveTimers;
+  TellObjectFreed(TPlatformObject::poTimer, this);
 }
 
 void TTimer::SetInterval(uint32_t Value) {

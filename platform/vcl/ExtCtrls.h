@@ -37,6 +37,3 @@ class TTimer : public TComponent {
   bool enabled_ = true;
   TNotifyEvent onTimer_;
 };
-
-// Timers created and not yet freed, so the host can name leftovers at shut-down.
-size_t LiveTimerCount();

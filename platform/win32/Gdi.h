@@ -29,6 +29,3 @@ HBITMAP CreateBitmapFromImage(TGdiImage Image);
 
 // A copy of a live bitmap's picture; empty for a handle that is no live bitmap.
 std::optional<TGdiImage> GetBitmapImage(HBITMAP Bitmap);
-
-// Bitmap objects created and not yet deleted, so the host can name leftovers.
-size_t LiveBitmapCount();

@@ -1,66 +1,11 @@
-// The file behind a module handle, libraries loaded by file name, and the sections of an ELF
-// file, read safely from files or buffers whatever their bytes.
+// The file behind a module handle.
 #pragma once
 
-#include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "platform/win32/Windows.h"
-
-// Random-access bytes that are never read past their end.
-class TByteSource {
- public:
-  virtual ~TByteSource() = default;
-  virtual uint64_t Size() const = 0;
-  // Copies Count bytes from Offset into Out; false, with Out untouched, when they do not all fit.
-  virtual bool ReadAt(uint64_t Offset, void* Out, size_t Count) const = 0;
-};
-
-// Bytes of a buffer the caller keeps alive.
-class TMemoryByteSource : public TByteSource {
- public:
-  TMemoryByteSource(const void* Data, size_t Size) : data_(static_cast<const BYTE*>(Data)), size_(Size) {}
-  uint64_t Size() const override { return size_; }
-  bool ReadAt(uint64_t Offset, void* Out, size_t Count) const override;
-
- private:
-  const BYTE* data_;
-  size_t size_;
-};
-
-// Bytes of a file, read as they are asked for; an unreadable file has size 0.
-class TFileByteSource : public TByteSource {
- public:
-  // Path is UTF-8.
-  explicit TFileByteSource(const std::string& Path);
-  uint64_t Size() const override { return size_; }
-  bool ReadAt(uint64_t Offset, void* Out, size_t Count) const override;
-
- private:
-  mutable std::ifstream file_;  // reading moves its position, which is no state of the source
-  uint64_t size_ = 0;
-};
-
-// The contents of the named section of a little-endian ELF file (32 or 64 bits); empty when
-// the file is no such ELF file, is damaged, or has no section of that name with contents.
-std::optional<std::vector<BYTE>> ReadElfSection(const TByteSource& File, std::string_view Name);
-
-// The section where a binary carries its compiled resources.
-inline constexpr std::string_view ResourceSectionName = ".rsrc";
 
 // The full path (UTF-8) of the loaded module whose handle this is; null stands for the
 // executable. Empty when the handle is no loaded module.
 std::optional<std::string> ModuleFilePath(HMODULE Module);
-
-// Loads the library at Path (UTF-8) as the IDE loads a plug-in; the caller unloads it with
-// FreeLibraryFile. A bare name is a file in the working folder, never one the system's
-// library search finds under that name. Null when it cannot be loaded, with the loader's
-// reason in Reason.
-void* LoadLibraryFile(const std::string& Path, std::string& Reason);
-// The exported function of that name of a library from LoadLibraryFile; null when it has none.
-void* GetLibraryProc(void* Library, const char* Name);
-void FreeLibraryFile(void* Library);

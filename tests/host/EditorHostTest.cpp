@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "host/services/ServicesCore.h"
+#include "hosting/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/win32/Windows.h"
 #include "tests/support/PlatformSupport.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "hosting/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 
 namespace {

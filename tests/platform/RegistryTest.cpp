@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "hosting/CurrentUserHive.h"
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 

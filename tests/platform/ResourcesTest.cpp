@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "hosting/LiveObjects.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/ModuleFile.h"
@@ -13,13 +14,21 @@
 #include "tests/support/ResourceImageWriters.h"
 #include "tests/support/TempFiles.h"
 
+// The stand-in's binaries carry their resources in an ELF section; Windows's build has no
+// ELF reader.
+#ifndef _WIN32
+#include "platform/win32/posix/ElfSections.h"
+#endif
+
 using namespace test_images;
 
 namespace {
 
+#ifndef _WIN32
 std::optional<std::vector<BYTE>> ResourceSectionOf(const std::string& path) {
   return ReadElfSection(TFileByteSource(path), ResourceSectionName);
 }
+#endif
 
 String LoadString(UINT id) {
   WCHAR buffer[64];
@@ -138,8 +147,8 @@ TEST(Resources, FormResourceHoldsTheFrameLayoutInOrder) {
   }
 }
 
+#ifndef _WIN32
 TEST(Resources, CarriesEachKindInItsLanguage) {
-  if (!Win32StandIn) GTEST_SKIP() << "reads the resource section of the stand-in's ELF file";
   const std::optional<std::vector<BYTE>> section = ResourceSectionOf(TRACEPIN_PLUGIN_PATH);
   ASSERT_TRUE(section);
   const TResourceFile resources(std::move(*section));
@@ -160,6 +169,7 @@ TEST(Resources, CarriesEachKindInItsLanguage) {
   }
   EXPECT_EQ(resources.Entries().size(), std::size(expected));
 }
+#endif
 
 TEST(Resources, StringTableEntries) {
   EXPECT_EQ(LoadString(65520), u" abcdefghijklmnopqrstuvwxyz");
@@ -324,6 +334,7 @@ TEST(ResourcesFile, AnyPrefixOrBitFlipIsSafe) {
 
 // ---------------------------------------------------------------------------
 // The ELF section reader.
+#ifndef _WIN32
 
 Bytes SampleElf() {
   return ElfFile({{".text", Bytes(24, 0x90)}, {".rsrc", SampleRes()}, {".rsrcx", {9}}});
@@ -382,6 +393,7 @@ TEST(ResourcesElf, ReadsFilesAndRefusesOthers) {
   EXPECT_FALSE(ResourceSectionOf(path));
   EXPECT_FALSE(ResourceSectionOf(TestTempFolder().string()));  // a folder
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // DIB decoding.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "hosting/LiveObjects.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 

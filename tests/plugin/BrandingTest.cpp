@@ -6,6 +6,7 @@
 
 #include "host/services/Branding.h"
 #include "host/services/ServicesObject.h"
+#include "hosting/LiveObjects.h"
 #include "ide/ToolsAPI.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/Gdi.h"

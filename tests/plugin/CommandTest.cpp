@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/services/ServicesCore.h"
+#include "hosting/CurrentUserHive.h"
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.PluginOptions.h"

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "host/services/ServicesCore.h"
+#include "hosting/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/RegularExpressions.h"
 #include "platform/rtl/StringLists.h"

@@ -10,13 +10,15 @@
 #include <optional>
 #include <sstream>
 
-#include "tests/support/FaultInjection.h"
-#include "host/process/IDE.h"
 #include "host/files/RegistryFile.h"
+#include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
+#include "hosting/CurrentUserHive.h"
+#include "hosting/LiveObjects.h"
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.PluginOptions.h"
+#include "tests/support/FaultInjection.h"
 #include "tests/support/PlatformSupport.h"
 #include "tests/support/TempFiles.h"
 

@@ -6,12 +6,13 @@
 #include <optional>
 #include <sstream>
 
-#include "host/services/ServicesCore.h"
-#include "host/services/EnvironmentOptions.h"
 #include "host/process/IDE.h"
-#include "host/ui/OptionsDialog.h"
 #include "host/script/ScriptRunner.h"
+#include "host/services/EnvironmentOptions.h"
+#include "host/services/ServicesCore.h"
+#include "host/ui/OptionsDialog.h"
 #include "host/ui/Svg.h"
+#include "hosting/CurrentUserHive.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.OptionsFrame.h"
 #include "source/Tracepin.OptionsIDEInterface.h"

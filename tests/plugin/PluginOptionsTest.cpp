@@ -5,6 +5,7 @@
 #include <regex>
 #include <string>
 
+#include "hosting/CurrentUserHive.h"
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.PluginOptions.h"

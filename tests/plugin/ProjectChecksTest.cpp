@@ -6,8 +6,9 @@
 #include <memory>
 #include <sstream>
 
-#include "host/services/ServicesCore.h"
 #include "host/services/Projects.h"
+#include "host/services/ServicesCore.h"
+#include "hosting/CurrentUserHive.h"
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.Functions.h"

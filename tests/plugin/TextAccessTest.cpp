@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/services/ServicesCore.h"
+#include "hosting/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "source/Tracepin.Functions.h"
 

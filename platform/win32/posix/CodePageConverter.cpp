@@ -1,5 +1,5 @@
 // The stand-in's code pages: iconv converts them, and the system ANSI code page is the one
-// a test sets.
+// host sets.
 #include "platform/win32/CodePageConverter.h"
 
 #include <iconv.h>
@@ -10,12 +10,11 @@
 #include <cstring>
 
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/PlatformHost.h"
 
 namespace {
 
 constexpr char16_t ReplacementChar = 0xFFFD;
-
-UINT systemCodePage = CP_WINDOWS_1252;
 
 constexpr const char* NativeUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
@@ -144,11 +143,6 @@ std::unique_ptr<TCodePageConverter> TCodePageConverter::Open(UINT CodePage) {
 }
 
 UINT GetACP() {
-  return systemCodePage;
-}
-
-void SetSystemCodePage(UINT CodePage) {
-  if (!IsCodePageSupported(CodePage))
-    throw EConvertError(u"Code page " + IntToStr(CodePage) + u" is not supported");
-  systemCodePage = CodePage;
+  const TPlatformHost* host = PlatformHost();
+  return host ? host->SystemCodePage() : CP_WINDOWS_1252;
 }

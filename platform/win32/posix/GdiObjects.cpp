@@ -3,6 +3,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/rtl/PlatformHost.h"
 #include "platform/win32/Gdi.h"
 
 namespace {
@@ -16,8 +17,11 @@ class TBitmapTable {
  public:
   HBITMAP Add(TGdiImage image) {
     auto* object = new TBitmapObject{std::move(image)};
-    const std::lock_guard guard(lock_);
-    live_.insert(object);
+    {
+      const std::lock_guard guard(lock_);
+      live_.insert(object);
+    }
+    TellObjectMade(TPlatformObject::poBitmap, object);
     return reinterpret_cast<HBITMAP>(object);
   }
   bool Delete(HGDIOBJ handle) {
@@ -26,6 +30,7 @@ class TBitmapTable {
       const std::lock_guard guard(lock_);
       if (!live_.erase(object)) return false;
     }
+    TellObjectFreed(TPlatformObject::poBitmap, object);
     delete object;
     return true;
   }
@@ -37,11 +42,6 @@ class TBitmapTable {
     use(*object);
     return true;
   }
-  size_t Count() {
-    const std::lock_guard guard(lock_);
-    return live_.size();
-  }
-
  private:
   std::mutex lock_;
   std::unordered_set<TBitmapObject*> live_;
@@ -62,10 +62,6 @@ std::optional<TGdiImage> GetBitmapImage(HBITMAP Bitmap) {
   std::optional<TGdiImage> copy;
   Bitmaps().With(Bitmap, [&](const TBitmapObject& object) { copy = object.Image; });
   return copy;
-}
-
-size_t LiveBitmapCount() {
-  return Bitmaps().Count();
 }
 
 HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {

@@ -1,7 +1,8 @@
-// The Win32 registry calls over the in-memory hive of the current user.
+// The Win32 registry calls over the in-memory hive the host binds for the current user.
 #include <algorithm>
 #include <set>
 
+#include "platform/rtl/PlatformHost.h"
 #include "platform/win32/RegistryHive.h"
 #include "platform/win32/Windows.h"
 
@@ -24,18 +25,24 @@ struct TOpenKey {
   DWORD Access = 0;
 };
 
+TBoundHive BoundHive() {
+  const TPlatformHost* host = PlatformHost();
+  return host ? host->CurrentUserHive() : TBoundHive{};
+}
+
 // The key a handle stands for now; none for a closed handle or one of a replaced hive.
 TOpenKey Resolve(HKEY hKey) {
-  TRegistryHive* hive = CurrentUserHive();
-  if (!hive) return {};
-  if (hKey == HKEY_CURRENT_USER) return {&hive->Root(), KEY_ALL_ACCESS};
-  if (!OpenHandles().contains(hKey) || hKey->Generation != CurrentUserHiveGeneration()) return {};
+  const TBoundHive bound = BoundHive();
+  if (!bound.Hive) return {};
+  if (hKey == HKEY_CURRENT_USER) return {&bound.Hive->Root(), KEY_ALL_ACCESS};
+  if (!OpenHandles().contains(hKey) || hKey->Generation != bound.Generation) return {};
   return {hKey->Key, hKey->Access};
 }
 
 HKEY NewHandle(TRegistryKey* key, DWORD access) {
-  HKEY handle = new HKEY__{key, CurrentUserHiveGeneration(), access};
+  HKEY handle = new HKEY__{key, BoundHive().Generation, access};
   OpenHandles().insert(handle);
+  TellObjectMade(TPlatformObject::poRegistryKey, handle);
   return handle;
 }
 
@@ -45,28 +52,12 @@ String NameOrEmpty(LPCWSTR name) {
   return name ? String(name) : String();
 }
 
-struct TFailureSwitch {
-  TRegistryCalls Failing;
-  uint32_t Skip = 0;
-};
-TFailureSwitch failureSwitch;
-
 bool InjectedFailure(TRegistryCall call) {
-  if (!failureSwitch.Failing.Contains(call)) return false;
-  if (failureSwitch.Skip == 0) return true;
-  --failureSwitch.Skip;
-  return false;
+  TPlatformHost* host = PlatformHost();
+  return host && host->RegistryCallFails(call);
 }
 
 }  // namespace
-
-void SetRegistryFailure(TRegistryCalls Failing, uint32_t Skip) {
-  failureSwitch = {Failing, Skip};
-}
-
-size_t OpenRegistryKeyCount() {
-  return OpenHandles().size();
-}
 
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, DWORD samDesired, void*,
                         HKEY* phkResult, DWORD* lpdwDisposition) {
@@ -143,6 +134,7 @@ LSTATUS RegCloseKey(HKEY hKey) {
   if (hKey == HKEY_CURRENT_USER) return ERROR_SUCCESS;
   // A handle of a replaced hive can still be closed; it only no longer reaches a key.
   if (OpenHandles().erase(hKey) == 0) return ERROR_INVALID_HANDLE;
+  TellObjectFreed(TPlatformObject::poRegistryKey, hKey);
   delete hKey;
   return ERROR_SUCCESS;
 }

@@ -8,6 +8,7 @@
 #include "platform/win32/LittleEndian.h"
 #include "platform/win32/ModuleFile.h"
 #include "platform/win32/ResourceFile.h"
+#include "platform/win32/posix/ElfSections.h"
 #include "platform/win32/Windows.h"
 
 namespace {

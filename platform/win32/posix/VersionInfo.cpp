@@ -7,7 +7,7 @@
 
 #include "platform/rtl/System.h"
 #include "platform/win32/LittleEndian.h"
-#include "platform/win32/ModuleFile.h"
+#include "platform/win32/posix/ElfSections.h"
 #include "platform/win32/ResourceFile.h"
 #include "platform/win32/Windows.h"
 

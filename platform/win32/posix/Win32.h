@@ -47,7 +47,7 @@ inline const LPCWSTR RT_STRING = MAKEINTRESOURCEW(6);
 inline const LPCWSTR RT_RCDATA = MAKEINTRESOURCEW(10);
 inline const LPCWSTR RT_VERSION = MAKEINTRESOURCEW(16);
 
-// The system ANSI code page: 1252 until a test sets another (SetSystemCodePage).
+// The system ANSI code page: the one the host sets, 1252 when it sets none.
 UINT GetACP();
 
 // Modules and resources.

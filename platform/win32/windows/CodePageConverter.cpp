@@ -118,8 +118,3 @@ std::unique_ptr<TCodePageConverter> TCodePageConverter::Open(UINT CodePage) {
   return std::make_unique<TSystemConverter>(CodePage, info);
 }
 
-void SetSystemCodePage(UINT CodePage) {
-  if (CodePage != GetACP())
-    throw EConvertError(u"The system ANSI code page is " + IntToStr(GetACP()) +
-                        u"; Windows does not let a program change it to " + IntToStr(CodePage));
-}

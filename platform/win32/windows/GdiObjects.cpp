@@ -57,8 +57,3 @@ std::optional<TGdiImage> GetBitmapImage(HBITMAP Bitmap) {
     image.Pixels.push_back(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
   return image;
 }
-
-size_t LiveBitmapCount() {
-  // Windows counts every GDI object of the process, not bitmaps alone; Wine counts none.
-  return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-}

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/RegistryHive.h"
+#include "hosting/CurrentUserHive.h"
 
 namespace {
 
@@ -14,10 +14,8 @@ constexpr const char16_t* HivesPath = u"Software\\idehost\\Hives";
 
 struct TBinding {
   HKEY Hives = nullptr;  // the parent of the private keys, in the user's real registry
-  TRegistryHive* Hive = nullptr;
-  HKEY Key = nullptr;  // the bound hive's private key
+  HKEY Key = nullptr;    // the bound hive's private key
   String KeyName;
-  uint64_t Generation = 0;
   unsigned Made = 0;
 };
 TBinding binding;
@@ -165,12 +163,15 @@ std::vector<HANDLE> KeyHandles() {
   return keys;
 }
 
+TRegistryHive* BoundHive() {
+  return THostedPlatform::Instance().CurrentUserHive().Hive;
+}
+
 }  // namespace
 
 void SetCurrentUserHive(TRegistryHive* Hive) {
-  ++binding.Generation;
-  if (Hive != binding.Hive) DropPrivateKey();
-  binding.Hive = Hive;
+  if (Hive != BoundHive()) DropPrivateKey();
+  THostedPlatform::Instance().BindCurrentUserHive(Hive);
   if (!Hive) {
     RedirectToNothing();
     return;
@@ -186,26 +187,20 @@ void SetCurrentUserHive(TRegistryHive* Hive) {
   Redirect(binding.Key);
 }
 
-TRegistryHive* CurrentUserHive() {
-  return binding.Hive;
-}
-
-uint64_t CurrentUserHiveGeneration() {
-  return binding.Generation;
-}
-
 void PublishCurrentUserHive() {
-  if (!binding.Hive) return;
+  const TRegistryHive* hive = BoundHive();
+  if (!hive) return;
   // Emptied first, so what the hive no longer holds goes too.
   Check(RegDeleteTreeW(binding.Key, nullptr), u"Cannot empty the private key");
-  WriteKey(binding.Key, binding.Hive->Root());
+  WriteKey(binding.Key, hive->Root());
 }
 
 void RefreshCurrentUserHive() {
-  if (!binding.Hive) return;
+  TRegistryHive* hive = BoundHive();
+  if (!hive) return;
   TRegistryHive fresh;
   ReadKey(binding.Key, fresh.Root());
-  *binding.Hive = std::move(fresh);
+  *hive = std::move(fresh);
 }
 
 size_t OpenRegistryKeyCount() {

@@ -1,4 +1,4 @@
-#include "platform/win32/windows/SystemError.h"
+#include "hosting/windows/SystemError.h"
 
 #include "platform/rtl/System.h"
 

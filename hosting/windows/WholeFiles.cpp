@@ -1,12 +1,12 @@
 // Whole files through the Windows file calls.
-#include "platform/win32/WholeFiles.h"
+#include "hosting/WholeFiles.h"
 
 #include <algorithm>
 #include <atomic>
 #include <utility>
 
 #include "platform/win32/Windows.h"
-#include "platform/win32/windows/SystemError.h"
+#include "hosting/windows/SystemError.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/ModuleFile.h"
+#include "platform/win32/posix/ElfSections.h"
 
 #include <cstring>
 #include <filesystem>

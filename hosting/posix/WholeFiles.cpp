@@ -1,5 +1,5 @@
 // Whole files through POSIX calls.
-#include "platform/win32/WholeFiles.h"
+#include "hosting/WholeFiles.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "platform/win32/HeapUsage.h"
+#include "hosting/HeapUsage.h"
 
 #include <malloc.h>
 

@@ -1,0 +1,5 @@
+#include "hosting/CurrentUserHive.h"
+
+TRegistryHive* CurrentUserHive() {
+  return THostedPlatform::Instance().CurrentUserHive().Hive;
+}

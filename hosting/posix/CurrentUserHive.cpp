@@ -1,0 +1,18 @@
+// The stand-in's binding: the registry calls work on the bound hive itself.
+#include "hosting/CurrentUserHive.h"
+
+void SetCurrentUserHive(TRegistryHive* Hive) {
+  THostedPlatform::Instance().BindCurrentUserHive(Hive);
+}
+
+void PublishCurrentUserHive() {}
+
+void RefreshCurrentUserHive() {}
+
+size_t OpenRegistryKeyCount() {
+  return THostedPlatform::Instance().LiveCount(TPlatformObject::poRegistryKey);
+}
+
+void SetRegistryFailure(TRegistryCalls Failing, uint32_t Skip) {
+  THostedPlatform::Instance().SetRegistryFailure(Failing, Skip);
+}
