@@ -88,9 +88,11 @@ std::string AboutBoxSvg(const std::vector<TBrandingEntry>& Entries) {
   for (const TBrandingEntry& entry : Entries) {
     svg.Rect(8, y, Width - 16, EntryHeight - 8, "#ffffff", "#c0c0c0");
     DrawBitmap(svg, entry.Bitmap, 16, y + 8);
-    svg.Text(TextX, y + 20, entry.Title, {.Bold = true});
-    svg.Text(TextX, y + 36, entry.Description);
-    svg.Text(TextX, y + 52, entry.LicenseStatus + u"  " + entry.SKUName, {.Fill = "#404040"});
+    // Each text ends where the entry's box does.
+    const TSvgRect clip{TextX, y + 1, Width - 8 - 4 - TextX, EntryHeight - 10};
+    svg.Text(TextX, y + 20, entry.Title, {.Bold = true, .Clip = clip});
+    svg.Text(TextX, y + 36, entry.Description, {.Clip = clip});
+    svg.Text(TextX, y + 52, entry.LicenseStatus + u"  " + entry.SKUName, {.Fill = "#404040", .Clip = clip});
     y += EntryHeight;
   }
   return svg.Finish(Width, height);

@@ -71,10 +71,19 @@ void TSvgWriter::Polyline(std::initializer_list<TSvgPoint> Points, const char* S
 }
 
 void TSvgWriter::Text(int X, int Y, const String& Text, const TSvgTextStyle& Style) {
+  std::string clipped;
+  if (Style.Clip) {
+    const std::string id = "clip" + std::to_string(++clips_);
+    const TSvgRect& clip = *Style.Clip;
+    shapes_ += "<clipPath" + Attribute("id", id) + "><rect" + Attribute("x", clip.X) +
+               Attribute("y", clip.Y) + Attribute("width", clip.Width) + Attribute("height", clip.Height) +
+               "/></clipPath>\n<g" + Attribute("clip-path", "url(#" + id + ")") + ">";
+    clipped = "</g>";
+  }
   shapes_ += "<text" + Attribute("x", X) + Attribute("y", Y) + Attribute("fill", Style.Fill) +
              (Style.Bold ? Attribute("font-weight", "bold") : std::string()) +
              (Style.FontSize ? Attribute("font-size", Style.FontSize) : std::string()) +
-             " xml:space=\"preserve\">" + XmlEscaped(Text) + "</text>\n";
+             " xml:space=\"preserve\">" + XmlEscaped(Text) + "</text>" + clipped + "\n";
 }
 
 std::string TSvgWriter::Finish(int Width, int Height) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,10 +17,15 @@ struct TSvgPoint {
   int X = 0, Y = 0;
 };
 
+struct TSvgRect {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+};
+
 struct TSvgTextStyle {
   bool Bold = false;
   int FontSize = 0;  // 0: the picture's
   const char* Fill = "#000000";
+  std::optional<TSvgRect> Clip = std::nullopt;  // what shows of the text, as its control cuts it; none: all
 };
 
 // Builds an SVG picture shape by shape, in pixels. Its texts share the picture's font family
@@ -43,6 +49,7 @@ class TSvgWriter {
   std::string fontFamily_;
   int fontSize_;
   std::string shapes_;
+  int clips_ = 0;
 };
 
 }  // namespace idehost

@@ -13,6 +13,7 @@
 #include "source/Tracepin.AboutBox.h"
 #include "source/Tracepin.Common.h"
 #include "source/Tracepin.SplashScreen.h"
+#include "tests/support/SvgPictures.h"
 
 namespace {
 
@@ -221,6 +222,22 @@ TEST_F(Branding, TheAboutBoxPictureShowsEachEntryWithItsWholeBitmap) {
   EXPECT_EQ(pixels, 48 * 48);
   EXPECT_EQ(cornerColour, "#00ff00");
   RemoveAboutBoxEntry();
+}
+
+TEST_F(Branding, TheAboutBoxPictureCutsALongTitleAtItsEntry) {
+  const ComPtr<idehost::TAboutBoxServices> aboutBox(new idehost::TAboutBoxServices);
+  const std::string title(200, 'W'), description(300, 'm');
+  aboutBox->AddPluginInfo(Utf8ToString(title), Utf8ToString(description), nullptr, false, u"", u"", 0);
+  const std::string svg = idehost::AboutBoxSvg(aboutBox->Entries());
+  std::smatch size;
+  ASSERT_TRUE(std::regex_search(svg, size, std::regex(R"re(<svg [^>]*width="(\d+)" height="(\d+)")re")));
+  const idehost::TSvgRect picture{0, 0, std::stoi(size[1]), std::stoi(size[2])};
+  for (const std::string& text : {title, description}) {
+    const std::optional<idehost::TSvgRect> clip = ClipOfText(svg, text);
+    ASSERT_TRUE(clip) << text;
+    EXPECT_TRUE(Within(*clip, picture)) << text;
+    EXPECT_GE(clip->Width, picture.Width / 2) << text;
+  }
 }
 
 }  // namespace

@@ -19,11 +19,12 @@
 #include "source/Tracepin.PluginOptions.h"
 #include "source/Tracepin.Wizard.h"
 #include "tests/support/ErrorLog.h"
+#include "tests/support/SvgPictures.h"
 #include "tests/support/TempFiles.h"
 
-using idehost::TServicesCore;
 using idehost::TEnvironmentOptionsServices;
 using idehost::TOptionsDialog;
+using idehost::TServicesCore;
 
 namespace {
 
@@ -388,6 +389,25 @@ TEST_F(OptionsHandler, ThePictureShowsWhatThePageShows) {
   EXPECT_NE(svg.find(">Options<"), std::string::npos);
   for (const char16_t* caption : CheckCaptions)
     EXPECT_NE(svg.find('>' + StringToUtf8(caption) + '<'), std::string::npos) << StringToUtf8(caption);
+  dialog->DialogClosed(false);
+}
+
+TEST_F(OptionsHandler, ThePictureCutsALongTemplateAtItsEditBox) {
+  const auto dialog = Open(Register());
+  const std::string longText(300, 'W');
+  FrameOf(*dialog).edtCodeSiteMsg->SetText(Utf8ToString(longText));
+  const std::string svg = idehost::OptionsPageSvg(*dialog, {u"Tracepin"});
+  std::smatch box;  // the edit box is the one white rectangle with its border colour
+  ASSERT_TRUE(std::regex_search(
+      svg, box,
+      std::regex(
+          R"re(<rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)" fill="#ffffff" stroke="#7a7a7a"/>)re")));
+  const idehost::TSvgRect edit{std::stoi(box[1]), std::stoi(box[2]), std::stoi(box[3]), std::stoi(box[4])};
+  const std::optional<idehost::TSvgRect> clip = ClipOfText(svg, longText);
+  ASSERT_TRUE(clip);
+  EXPECT_TRUE(Within(*clip, edit));
+  EXPECT_GE(clip->Width, edit.Width - 8);  // all the box shows of it
+  EXPECT_GE(clip->Height, 13);
   dialog->DialogClosed(false);
 }
 
