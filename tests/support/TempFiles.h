@@ -12,10 +12,11 @@
 #include <stdexcept>
 #include <string>
 
-// The tests' own temporary folder, made when missing.
+// The tests' own temporary folder, made when missing. Absolute as the system writes it
+// (Windows: with its drive and backslashes), as the code under test makes the paths it names.
 inline const std::filesystem::path& TestTempFolder() {
   static const std::filesystem::path folder = [] {
-    const std::filesystem::path made(TRACEPIN_TEST_TEMP_DIR);
+    const std::filesystem::path made = std::filesystem::absolute(TRACEPIN_TEST_TEMP_DIR);
     std::filesystem::create_directories(made);
     return made;
   }();
