@@ -24,15 +24,16 @@ bool SameKey(const TRegistryKey& a, const TRegistryKey& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TFuzzInput input(Data, Size);
   TRegistryHive hive;
-  const idehost::TRegistryReadResult result = idehost::ParseRegistryText(input.Rest(), u"fuzz.reg", hive);
-  FUZZ_CHECK(result.MayOverwrite() == result.Error.empty());
-  if (!result.MayOverwrite()) return 0;
+  idehost::TRegistryFileForm read = idehost::TRegistryFileForm::rffUtf8;
+  const TFileResult result = idehost::ParseRegistryText(input.Rest(), u"fuzz.reg", hive, &read);
+  FUZZ_CHECK(result.Failed() != result.Reason.empty());
+  if (result.Failed()) return 0;
   const idehost::TRegistryFileForm form =
-      idehost::FormCannotHold(hive, result.Form) ? idehost::TRegistryFileForm::rffUtf16 : result.Form;
+      idehost::FormCannotHold(hive, read) ? idehost::TRegistryFileForm::rffUtf16 : read;
   const std::string written = idehost::RegistryText(hive, form);
   TRegistryHive again;
-  const idehost::TRegistryReadResult reread = idehost::ParseRegistryText(written, u"fuzz.reg", again);
-  FUZZ_CHECK(reread.MayOverwrite() && reread.Form == form);
+  idehost::TRegistryFileForm reread = idehost::TRegistryFileForm::rffUtf8;
+  FUZZ_CHECK(!idehost::ParseRegistryText(written, u"fuzz.reg", again, &reread).Failed() && reread == form);
   FUZZ_CHECK(SameKey(again.Root(), hive.Root()));
   FUZZ_CHECK(idehost::RegistryText(again, form) == written);
   return 0;

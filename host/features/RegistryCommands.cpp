@@ -61,12 +61,13 @@ class TRegistryCommands : public THostFeature {
     if (!ide_.HasShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
     const std::filesystem::path& file = ide_.RegistryFile();
     TRegistryHive hive;
-    const TRegistryReadResult read = ReadRegistryFile(file, hive);
-    if (!read.MayOverwrite()) throw EScriptError(read.Error + u" (the file is left as it is)");
+    TRegistryFileForm form = TRegistryFileForm::rffUtf8;
+    const TFileResult read = ReadRegistryFile(file, hive, &form);
+    if (read.Failed()) throw EScriptError(Utf8ToString(read.Reason + " (the file is left as it is)"));
     const std::string value = ArgumentText(valueWords);
     hive.CreateKey(KeyBelowRoot(hive, Utf8ToString(ArgumentText(keyWord))))
         .SetValue({Utf8ToString(ArgumentText(nameWord)), REG_SZ, StringValueData(Utf8ToString(value))});
-    if (const std::optional<String> why = SaveRegistryFile(hive, file, read.Form))
+    if (const std::optional<String> why = SaveRegistryFile(hive, file, form))
       ide_.Out() << "registry " << StringToUtf8(*why) << '\n';
     // The key and name as the script wrote them, so that the record reads back as that line does.
     ide_.Out() << "regedit " << keyWord << ' ' << nameWord << " = " << QuoteArgument(value) << '\n';

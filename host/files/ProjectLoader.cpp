@@ -27,11 +27,11 @@ std::string ReadProjectFile(const fs::path& file) {
   std::error_code error;
   const fs::file_status status = fs::status(file, error);
   if (fs::exists(status) && !fs::is_regular_file(status)) RaiseLoadError(file, 0, "not a file");
-  TFileRead read = ReadWholeFile(file);
-  if (read.Status == TFileReadStatus::frsMissing) RaiseLoadError(file, 0, "the file does not exist");
-  if (read.Status == TFileReadStatus::frsFailed)
-    RaiseLoadError(file, 0, "the file cannot be read: " + read.Reason);
-  return std::move(read.Text);
+  std::string text;
+  const TFileResult read = ReadWholeFile(file, text);
+  if (read.Status == TFileStatus::fsMissing) RaiseLoadError(file, 0, "the file does not exist");
+  if (read.Failed()) RaiseLoadError(file, 0, "the file cannot be read: " + read.Reason);
+  return text;
 }
 
 std::optional<fs::path> FindIgnoringCase(const fs::path& folder, const fs::path& name) {

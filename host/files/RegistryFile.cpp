@@ -173,9 +173,9 @@ std::string Encoded(std::string_view text, TRegistryFileForm form) {
   return bytes;
 }
 
-[[noreturn]] void RaiseWriteError(const fs::path& file, const std::string& step, const std::string& reason) {
-  throw ERegistryFileError(u"Cannot write " + Utf8ToString(file.string()) + u": " + Utf8ToString(step) +
-                           u": " + Utf8ToString(reason));
+// Reason: the step that failed, and why.
+[[noreturn]] void RaiseWriteError(const fs::path& file, const std::string& reason) {
+  throw ERegistryFileError(u"Cannot write " + Utf8ToString(file.string()) + u": " + Utf8ToString(reason));
 }
 
 // ---------------------------------------------------------------------------
@@ -443,22 +443,25 @@ TRegistryFileForm ParseInto(std::string_view bytes, TRegistryHive& hive) {
 
 }  // namespace
 
-TRegistryReadResult ParseRegistryText(std::string_view Text, const String& FileName, TRegistryHive& Hive) {
+TFileResult ParseRegistryText(std::string_view Text, const String& FileName, TRegistryHive& Hive,
+                              TRegistryFileForm* Form) {
   try {
-    return {TRegistryFileStatus::rfsLoaded, {}, ParseInto(Text, Hive)};
+    const TRegistryFileForm form = ParseInto(Text, Hive);
+    if (Form) *Form = form;
+    return {};
   } catch (const TParseFault& fault) {
-    return {TRegistryFileStatus::rfsDamaged,
-            FileName + u":" + IntToStr(fault.Line) + u": " + Utf8ToString(fault.What)};
+    return {TFileStatus::fsFailed, StringToUtf8(FileName + u":" + IntToStr(fault.Line) + u": " + Utf8ToString(fault.What))};
   }
 }
 
-TRegistryReadResult ReadRegistryFile(const fs::path& File, TRegistryHive& Hive) {
+TFileResult ReadRegistryFile(const fs::path& File, TRegistryHive& Hive, TRegistryFileForm* Form) {
+  if (Form) *Form = TRegistryFileForm::rffUtf8;
   const String fileName = Utf8ToString(File.string());
-  const TFileRead file = ReadWholeFile(File);
-  if (file.Status == TFileReadStatus::frsMissing) return {TRegistryFileStatus::rfsMissing, {}};
-  if (file.Status == TFileReadStatus::frsFailed)
-    return {TRegistryFileStatus::rfsDamaged, fileName + u": cannot be read: " + Utf8ToString(file.Reason)};
-  return ParseRegistryText(file.Text, fileName, Hive);
+  std::string bytes;
+  const TFileResult read = ReadWholeFile(File, bytes);
+  if (read.Status == TFileStatus::fsMissing) return read;
+  if (read.Failed()) return {TFileStatus::fsFailed, StringToUtf8(fileName) + ": cannot be read: " + read.Reason};
+  return ParseRegistryText(bytes, fileName, Hive, Form);
 }
 
 std::string RegistryText(const TRegistryHive& Hive, TRegistryFileForm Form) {
@@ -483,9 +486,9 @@ void WriteRegistryFile(const TRegistryHive& Hive, const fs::path& File, TRegistr
   const fs::path folder = File.has_parent_path() ? File.parent_path() : fs::path(".");
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) RaiseWriteError(File, "cannot create its folder", error.message());
-  if (const std::optional<TFileFailure> failure = ReplaceWholeFile(File, text))
-    RaiseWriteError(File, failure->Step, failure->Reason);
+  if (error) RaiseWriteError(File, "cannot create its folder: " + error.message());
+  if (const TFileResult written = ReplaceWholeFile(File, text); written.Failed())
+    RaiseWriteError(File, written.Reason);
 }
 
 std::optional<String> SaveRegistryFile(const TRegistryHive& Hive, const fs::path& File, TRegistryFileForm Form) {

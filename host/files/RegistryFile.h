@@ -7,13 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "hosting/WholeFiles.h"
 #include "platform/win32/RegistryHive.h"
 
 namespace idehost {
 
 DECLARE_EXCEPTION(ERegistryFileError, Exception)
-
-enum class TRegistryFileStatus { rfsLoaded, rfsMissing, rfsDamaged };
 
 // How a hive file is written, so one read is written back as it came:
 // - rffUtf8: idehost's own, "Windows Registry Editor Version 5.00" in UTF-8, LF line ends;
@@ -23,19 +22,16 @@ enum class TRegistryFileStatus { rfsLoaded, rfsMissing, rfsDamaged };
 //   values, quoted or as hex(1), hex(2) and hex(7), are in the code page too.
 enum class TRegistryFileForm { rffUtf8, rffUtf16, rffRegedit4 };
 
-struct TRegistryReadResult {
-  TRegistryFileStatus Status = TRegistryFileStatus::rfsLoaded;
-  String Error;  // "FILE:LINE: what is wrong"; empty unless the file is damaged
-  TRegistryFileForm Form = TRegistryFileForm::rffUtf8;  // a missing file's is idehost's own
-  // A damaged file holds settings the host could not read, so it must be left alone.
-  bool MayOverwrite() const { return Status != TRegistryFileStatus::rfsDamaged; }
-};
-
-// Adds the keys and values of File to Hive. On a fault, everything before the faulty line
-// stays in Hive and the result names the file and line; a missing file leaves Hive as it is.
-TRegistryReadResult ReadRegistryFile(const std::filesystem::path& File, TRegistryHive& Hive);
+// Adds the keys and values of File to Hive, and gives what reading it came to: done; missing,
+// Hive as it was; or failed, the reason naming the file and the line ("FILE:LINE: what is
+// wrong"), with everything before the faulty line in Hive. A file that failed holds settings
+// the host could not read, so it must be left alone. Form, when given, is set to the form the
+// file is in (a missing file's is idehost's own).
+TFileResult ReadRegistryFile(const std::filesystem::path& File, TRegistryHive& Hive,
+                             TRegistryFileForm* Form = nullptr);
 // The same for text already in memory; FileName only serves the error message.
-TRegistryReadResult ParseRegistryText(std::string_view Text, const String& FileName, TRegistryHive& Hive);
+TFileResult ParseRegistryText(std::string_view Text, const String& FileName, TRegistryHive& Hive,
+                              TRegistryFileForm* Form = nullptr);
 
 // Replaces File with the whole hive in Form, every key included, or raises
 // ERegistryFileError and leaves File as it was. Creates File's folder when missing.

@@ -69,14 +69,12 @@ void TIDEHost::AddPluginRegistrations(std::vector<TLeftover>& Out) const {
 
 void TIDEHost::LoadRegistry() {
   RefreshCurrentUserHive();
-  const TRegistryReadResult result = ReadRegistryFile(registryFile_, hive_);
+  const TFileResult read = ReadRegistryFile(registryFile_, hive_, &registryForm_);
   PublishCurrentUserHive();
-  registryForm_ = result.Form;
-  if (result.MayOverwrite()) return;
+  if (!read.Failed()) return;
   mayWriteRegistry_ = false;
   status_.Fail();
-  out_ << "registry " << StringToUtf8(result.Error)
-       << " (running with the settings read before it; the file will not be written)\n";
+  out_ << "registry " << read.Reason << " (running with the settings read before it; the file will not be written)\n";
 }
 
 void TIDEHost::SaveRegistry() {

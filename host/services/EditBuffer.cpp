@@ -49,11 +49,12 @@ ComPtr<IOTAEditView> TEditBuffer::GetEditView(int32_t Index) {
 }
 
 ComPtr<TEditBuffer> TEditBuffer::FromFile(const String& FileName) {
-  TFileRead file = ReadWholeFile(std::filesystem::path(StringToUtf8(FileName)));
-  if (file.Status != TFileReadStatus::frsRead) throw EFOpenError(u"Cannot open file \"" + FileName + u"\"");
+  std::string text;
+  if (ReadWholeFile(std::filesystem::path(StringToUtf8(FileName)), text).Status != TFileStatus::fsDone)
+    throw EFOpenError(u"Cannot open file \"" + FileName + u"\"");
   // The editor never shows a UTF-8 file's byte order mark.
-  if (file.Text.starts_with(Utf8ByteOrderMark)) file.Text.erase(0, Utf8ByteOrderMark.size());
-  return ComPtr<TEditBuffer>(new TEditBuffer(FileName, std::move(file.Text)));
+  if (text.starts_with(Utf8ByteOrderMark)) text.erase(0, Utf8ByteOrderMark.size());
+  return ComPtr<TEditBuffer>(new TEditBuffer(FileName, std::move(text)));
 }
 
 int32_t TEditBuffer::AddView() {

@@ -71,8 +71,8 @@ void SyncFolder(const fs::path& folder) {
   ::close(fd);
 }
 
-TFileFailure Failure(const char* step, int error) {
-  return {step, ErrorText(error)};
+TFileResult Failure(const std::string& step, int error) {
+  return {TFileStatus::fsFailed, step + ": " + ErrorText(error)};
 }
 
 fs::path HomeFolder() {
@@ -83,13 +83,13 @@ fs::path HomeFolder() {
 
 }  // namespace
 
-TFileRead ReadWholeFile(const fs::path& File) {
-  const auto failed = [](int error) { return TFileRead{TFileReadStatus::frsFailed, {}, ErrorText(error)}; };
+TFileResult ReadWholeFile(const fs::path& File, std::string& Text) {
+  const auto failed = [](int error) { return TFileResult{TFileStatus::fsFailed, ErrorText(error)}; };
   // Without O_NONBLOCK opening a pipe would wait for a writer; only a regular file is read
   // then, as a pipe or a device such as /dev/zero could be read without end.
   const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT) return {TFileReadStatus::frsMissing, {}, {}};
+    if (errno == ENOENT) return {TFileStatus::fsMissing, {}};
     return failed(errno);
   }
   struct stat status;
@@ -101,9 +101,9 @@ TFileRead ReadWholeFile(const fs::path& File) {
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
     if (S_ISDIR(status.st_mode)) return failed(EISDIR);
-    return {TFileReadStatus::frsFailed, {}, "not a regular file"};
+    return {TFileStatus::fsFailed, "not a regular file"};
   }
-  TFileRead result;
+  std::string text;
   char buffer[65536];
   while (true) {
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -114,19 +114,20 @@ TFileRead ReadWholeFile(const fs::path& File) {
       return failed(error);
     }
     if (count == 0) break;
-    result.Text.append(buffer, static_cast<size_t>(count));
+    text.append(buffer, static_cast<size_t>(count));
   }
   ::close(fd);
-  return result;
+  Text = std::move(text);
+  return {};
 }
 
-std::optional<TFileFailure> ReplaceWholeFile(const fs::path& Path, std::string_view Text) {
+TFileResult ReplaceWholeFile(const fs::path& Path, std::string_view Text) {
   // Through a symbolic link the file it names is replaced, and the link stays.
   std::error_code error;
   fs::path File = Path;
   if (fs::is_symlink(fs::symlink_status(Path, error))) {
     File = fs::weakly_canonical(Path, error);
-    if (error) return TFileFailure{"following the link", error.message()};
+    if (error) return {TFileStatus::fsFailed, "following the link: " + error.message()};
   }
   const fs::path folder = File.has_parent_path() ? File.parent_path() : fs::path(".");
   TTempFile temp((folder / ("." + File.filename().string() + ".XXXXXX")).string());
@@ -139,7 +140,7 @@ std::optional<TFileFailure> ReplaceWholeFile(const fs::path& Path, std::string_v
   if (const int rc = temp.Close()) return Failure("closing", rc);
   if (const int rc = temp.RenameTo(File)) return Failure("replacing", rc);
   SyncFolder(folder);
-  return std::nullopt;
+  return {};
 }
 
 fs::path UserConfigFolder() {

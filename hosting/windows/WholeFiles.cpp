@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <utility>
 
 #include "platform/win32/Windows.h"
@@ -96,8 +97,8 @@ DWORD WriteAll(HANDLE file, std::string_view data) {
   return 0;
 }
 
-TFileFailure Failure(const char* step, DWORD error) {
-  return {step, SystemErrorText(error)};
+TFileResult Failure(const std::string& step, DWORD error) {
+  return {TFileStatus::fsFailed, step + ": " + SystemErrorText(error)};
 }
 
 std::optional<fs::path> EnvironmentPath(const wchar_t* name) {
@@ -111,39 +112,40 @@ std::optional<fs::path> EnvironmentPath(const wchar_t* name) {
 
 }  // namespace
 
-TFileRead ReadWholeFile(const fs::path& File) {
+TFileResult ReadWholeFile(const fs::path& File, std::string& Text) {
   TFileHandle file(CreateFileW(File.c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-      return {TFileReadStatus::frsMissing, {}, {}};
-    return {TFileReadStatus::frsFailed, {}, SystemErrorText(error)};
+      return {TFileStatus::fsMissing, {}};
+    return {TFileStatus::fsFailed, SystemErrorText(error)};
   }
   // Only a file on disk is read: a pipe or a device such as NUL or CON is not a file's text.
   if (GetFileType(file.Get()) != FILE_TYPE_DISK)
-    return {TFileReadStatus::frsFailed, {}, "not a regular file"};
-  TFileRead result;
+    return {TFileStatus::fsFailed, "not a regular file"};
+  std::string text;
   char buffer[65536];
   while (true) {
     DWORD count = 0;
     if (!ReadFile(file.Get(), buffer, sizeof buffer, &count, nullptr))
-      return {TFileReadStatus::frsFailed, {}, SystemErrorText(GetLastError())};
+      return {TFileStatus::fsFailed, SystemErrorText(GetLastError())};
     if (count == 0) break;
-    result.Text.append(buffer, count);
+    text.append(buffer, count);
   }
-  return result;
+  Text = std::move(text);
+  return {};
 }
 
-std::optional<TFileFailure> ReplaceWholeFile(const fs::path& File, std::string_view Text) {
+TFileResult ReplaceWholeFile(const fs::path& File, std::string_view Text) {
   TTempFile temp(File.has_parent_path() ? File : fs::path(".") / File);
   if (const DWORD error = temp.CreateError()) return Failure("cannot create a temporary file", error);
   if (const DWORD error = WriteAll(temp.Handle(), Text)) return Failure("writing", error);
   if (!FlushFileBuffers(temp.Handle())) return Failure("flushing", GetLastError());
   if (const DWORD error = temp.Close()) return Failure("closing", error);
   if (const DWORD error = temp.MoveTo(File)) return Failure("replacing", error);
-  return std::nullopt;
+  return {};
 }
 
 fs::path UserConfigFolder() {

@@ -54,7 +54,7 @@ TEST(CommandLine, ATitleThatIsNoUtf8IsRefusedAsInTheHive) {
     TRegistryHive hive;
     const auto read = idehost::ParseRegistryText(
         "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=\"" + c.Bytes + "\"\n", u"r.reg", hive);
-    EXPECT_EQ(read.Error, u"r.reg:4: not valid UTF-8");
+    EXPECT_EQ(read.Reason, "r.reg:4: not valid UTF-8");
     // What the platform decodes from them holds no character they do not spell.
     EXPECT_NE(Utf8ToString(c.Bytes).find(u'\uFFFD'), String::npos);
   }

@@ -7,7 +7,6 @@ namespace {
 
 using idehost::ParseRegistryText;
 using idehost::RegistryText;
-using idehost::TRegistryFileStatus;
 
 constexpr std::string_view Header = "Windows Registry Editor Version 5.00\n\n";
 
@@ -26,22 +25,20 @@ TEST(FuzzFindings, ACarriageReturnInANameIsAFaultOfTheFileItself) {
     SCOPED_TRACE(c.Body);
     TRegistryHive hive;
     const auto result = ParseRegistryText(std::string(Header) + c.Body, u"r.reg", hive);
-    EXPECT_EQ(result.Status, TRegistryFileStatus::rfsDamaged);
-    EXPECT_NE(StringToUtf8(result.Error).find("r.reg:" + std::to_string(c.Line) + ": " + c.Fragment),
-              std::string::npos)
-        << StringToUtf8(result.Error);
+    EXPECT_TRUE(result.Failed());
+    EXPECT_NE(result.Reason.find("r.reg:" + std::to_string(c.Line) + ": " + c.Fragment), std::string::npos)
+        << result.Reason;
   }
 }
 
 TEST(FuzzFindings, ACarriageReturnInQuotedDataReadsAndIsWrittenBackAsHex) {
   TRegistryHive hive;
-  ASSERT_TRUE(
-      ParseRegistryText(std::string(Header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"a\rb\"\n", u"r.reg", hive)
-          .MayOverwrite());
+  ASSERT_FALSE(
+      ParseRegistryText(std::string(Header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"a\rb\"\n", u"r.reg", hive).Failed());
   const std::string written = RegistryText(hive);
   EXPECT_NE(written.find("\"x\"=hex(1):61,00,0d,00,62,00,00,00"), std::string::npos) << written;
   TRegistryHive again;
-  ASSERT_TRUE(ParseRegistryText(written, u"r.reg", again).MayOverwrite());
+  ASSERT_FALSE(ParseRegistryText(written, u"r.reg", again).Failed());
   EXPECT_EQ(RegistryText(again), written);
 }
 

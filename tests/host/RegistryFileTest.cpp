@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 using idehost::ParseRegistryText;
 using idehost::ReadRegistryFile;
 using idehost::TRegistryFileForm;
-using idehost::TRegistryFileStatus;
 using idehost::WriteRegistryFile;
 
 std::vector<BYTE> TextBytes(const String& text) {
@@ -99,7 +98,7 @@ TEST_F(RegistryFile, RoundTripKeepsEveryKeyValueAndType) {
   WriteRegistryFile(hive, file);
   TRegistryHive read;
   const auto result = ReadRegistryFile(file, read);
-  EXPECT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
+  EXPECT_EQ(result.Status, TFileStatus::fsDone) << result.Reason;
   EXPECT_TRUE(SameHive(hive, read));
 }
 
@@ -134,7 +133,7 @@ TEST_F(RegistryFile, ReadsCrLfAByteOrderMarkCommentsAndWrappedHex) {
       "  03\r\n"
       "@=dword:1\r\n",
       u"registry.reg", hive);
-  ASSERT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
+  ASSERT_EQ(result.Status, TFileStatus::fsDone) << result.Reason;
   const TRegistryKey* setup = hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup");
   ASSERT_NE(setup, nullptr);
   EXPECT_EQ(setup->FindValue(u"Options")->Data, TextBytes(u"63"));
@@ -172,9 +171,8 @@ TEST_F(RegistryFile, FaultsAreReportedWithTheirLineAndKeepWhatCameBefore) {
     TRegistryHive hive;
     const auto result =
         ParseRegistryText("Windows Registry Editor Version 5.00\n\n" + c.Body, u"/cfg/r.reg", hive);
-    EXPECT_EQ(result.Status, TRegistryFileStatus::rfsDamaged);
-    EXPECT_FALSE(result.MayOverwrite());
-    const std::string error = StringToUtf8(result.Error);
+    EXPECT_TRUE(result.Failed());
+    const std::string& error = result.Reason;
     EXPECT_TRUE(error.starts_with("/cfg/r.reg:" + std::to_string(c.Line) + ": ")) << error;
     EXPECT_NE(error.find(c.Fragment), std::string::npos) << error;
     if (c.Line > 3) {
@@ -228,9 +226,10 @@ TEST_F(RegistryFile, EachFormIsReadAndWrittenBackAsItCame) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TRegistryHive hive;
-    const auto result = ParseRegistryText(c.Bytes, u"r.reg", hive);
-    ASSERT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
-    EXPECT_EQ(result.Form, c.Form);
+    TRegistryFileForm form = TRegistryFileForm::rffUtf8;
+    const auto result = ParseRegistryText(c.Bytes, u"r.reg", hive, &form);
+    ASSERT_EQ(result.Status, TFileStatus::fsDone) << result.Reason;
+    EXPECT_EQ(form, c.Form);
     const TRegistryKey* setup = hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup");
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->FindValue(u"Name")->Data, TextBytes(u"Gr\u00F6\u00DFe \u20AC"));
@@ -269,7 +268,7 @@ TEST_F(RegistryFile, Regedit4NamesWhatItCannotHold) {
     for (const TRegistryFileForm form : {TRegistryFileForm::rffUtf8, TRegistryFileForm::rffUtf16}) {
       EXPECT_FALSE(idehost::FormCannotHold(hive, form));
       TRegistryHive read;
-      ASSERT_TRUE(ParseRegistryText(idehost::RegistryText(hive, form), u"r.reg", read).MayOverwrite());
+      ASSERT_TRUE(!ParseRegistryText(idehost::RegistryText(hive, form), u"r.reg", read).Failed());
       EXPECT_TRUE(SameHive(read, hive));
     }
   }
@@ -300,8 +299,8 @@ TEST_F(RegistryFile, DamagedUtf16AndRegedit4FilesNameTheirLine) {
     SCOPED_TRACE(c.Name);
     TRegistryHive hive;
     const auto result = ParseRegistryText(c.Bytes, u"r.reg", hive);
-    EXPECT_FALSE(result.MayOverwrite());
-    const std::string error = StringToUtf8(result.Error);
+    EXPECT_TRUE(result.Failed());
+    const std::string& error = result.Reason;
     EXPECT_TRUE(error.starts_with("r.reg:" + std::to_string(c.Line) + ": ")) << error;
     EXPECT_NE(error.find(c.Fragment), std::string::npos) << error;
   }
@@ -325,8 +324,8 @@ TEST_F(RegistryFile, TruncatedFilesAreDamaged) {
     WriteAll(file, c.Text);
     TRegistryHive hive;
     const auto result = ReadRegistryFile(file, hive);
-    EXPECT_EQ(result.Status, TRegistryFileStatus::rfsDamaged);
-    const std::string error = StringToUtf8(result.Error);
+    EXPECT_TRUE(result.Failed());
+    const std::string& error = result.Reason;
     EXPECT_TRUE(error.starts_with(file.string() + ":" + std::to_string(c.Line) + ": ")) << error;
     EXPECT_NE(error.find("truncated"), std::string::npos) << error;
     EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup") != nullptr, c.KeepsSetup);
@@ -336,17 +335,14 @@ TEST_F(RegistryFile, TruncatedFilesAreDamaged) {
 TEST_F(RegistryFile, MissingFileMayBeWrittenUnreadableMayNot) {
   TRegistryHive hive = SettingsHive();
   const auto missing = ReadRegistryFile(folder_ / "none.reg", hive);
-  EXPECT_EQ(missing.Status, TRegistryFileStatus::rfsMissing);
-  EXPECT_TRUE(missing.MayOverwrite());
+  EXPECT_EQ(missing.Status, TFileStatus::fsMissing);
   EXPECT_TRUE(SameHive(hive, SettingsHive())) << "a missing file leaves the hive as it was";
 
   fs::create_directory(folder_ / "folder.reg");
   for (const fs::path& path : PathsOfOtherThanFiles(folder_ / "folder.reg")) {
     const auto unreadable = ReadRegistryFile(path, hive);
-    EXPECT_EQ(unreadable.Status, TRegistryFileStatus::rfsDamaged) << path;
-    EXPECT_FALSE(unreadable.MayOverwrite()) << path;
-    EXPECT_NE(unreadable.Error.find(Utf8ToString(path.string()) + u": cannot be read"), String::npos)
-        << StringToUtf8(unreadable.Error);
+    EXPECT_TRUE(unreadable.Failed()) << path;
+    EXPECT_NE(unreadable.Reason.find(path.string() + ": cannot be read"), std::string::npos) << unreadable.Reason;
   }
 }
 
@@ -393,7 +389,7 @@ TEST_F(RegistryFile, AHiveBehindALinkIsWrittenWhereTheLinkPoints) {
   WriteRegistryFile(SettingsHive(), link);
   EXPECT_TRUE(fs::is_symlink(link));
   TRegistryHive read;
-  ASSERT_EQ(ReadRegistryFile(target, read).Status, TRegistryFileStatus::rfsLoaded);
+  ASSERT_EQ(ReadRegistryFile(target, read).Status, TFileStatus::fsDone);
   EXPECT_TRUE(SameHive(read, SettingsHive()));
 }
 
@@ -428,7 +424,7 @@ TEST_F(RegistryFile, ConcurrentWritersNeverLeaveAHalfWrittenFile) {
     TRegistryHive read;
     const auto result = ReadRegistryFile(file, read);
     // No ASSERT here: returning would leave the writers running.
-    EXPECT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
+    EXPECT_EQ(result.Status, TFileStatus::fsDone) << result.Reason;
     EXPECT_TRUE(SameHive(read, first) || SameHive(read, second));
   }
   a.join();
@@ -471,10 +467,10 @@ TEST_F(RegistryFile, TwoHostsWritingOneHiveLeaveOneWholeFile) {
   while (running > 0) {
     TRegistryHive read;
     const auto result = ReadRegistryFile(hive, read);
-    if (result.Status == TRegistryFileStatus::rfsMissing) continue;  // before the first write
+    if (result.Status == TFileStatus::fsMissing) continue;  // before the first write
     // Windows may refuse to open a file while it is being replaced; what is read is whole.
-    if (!Win32StandIn && result.Error.find(u": cannot be read: ") != String::npos) continue;
-    EXPECT_EQ(result.Status, TRegistryFileStatus::rfsLoaded) << StringToUtf8(result.Error);
+    if (!Win32StandIn && result.Reason.find(": cannot be read: ") != std::string::npos) continue;
+    EXPECT_EQ(result.Status, TFileStatus::fsDone) << result.Reason;
     ++wholeReads;
   }
   takeA.join();
@@ -491,7 +487,7 @@ TEST_F(RegistryFile, TwoHostsWritingOneHiveLeaveOneWholeFile) {
     EXPECT_EQ(output->find("registry "), std::string::npos) << *output;  // no damaged hive seen
   }
   TRegistryHive last;
-  ASSERT_EQ(ReadRegistryFile(hive, last).Status, TRegistryFileStatus::rfsLoaded);
+  ASSERT_EQ(ReadRegistryFile(hive, last).Status, TFileStatus::fsDone);
   const TRegistryValue* owner =
       last.FindKey(u"Software\\Race") ? last.FindKey(u"Software\\Race")->FindValue(u"Owner") : nullptr;
   ASSERT_NE(owner, nullptr);

@@ -81,9 +81,10 @@ TEST_F(StoredHive, AnAcceptedPageIsWrittenInTheFormTheHiveCameIn) {
     TRegistryHive expected = UsersHive();
     expected.CreateKey(SetupKey).SetValue({u"CodeSiteMsg", REG_SZ, idehost::StringValueData(c.Template)});
     TRegistryHive read;
-    const auto result = idehost::ReadRegistryFile(Hive(), read);
-    ASSERT_TRUE(result.MayOverwrite()) << StringToUtf8(result.Error);
-    EXPECT_EQ(result.Form, c.Written);
+    idehost::TRegistryFileForm form = idehost::TRegistryFileForm::rffUtf8;
+    const auto result = idehost::ReadRegistryFile(Hive(), read, &form);
+    ASSERT_FALSE(result.Failed()) << result.Reason;
+    EXPECT_EQ(form, c.Written);
     EXPECT_EQ(TextOf(read.FindKey(SetupKey)->FindValue(u"CodeSiteMsg")), c.Template);
     EXPECT_EQ(FileBytes(Hive()), idehost::RegistryText(expected, c.Written));
   }
