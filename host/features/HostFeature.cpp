@@ -13,6 +13,7 @@ std::vector<std::unique_ptr<THostFeature>> MakeHostFeatures(TIDEHost& IDE) {
   features.push_back(MakeOptionsFeature(IDE));
   // The project of the command line is open before the plug-ins are entered.
   features.push_back(MakeProjectsFeature(IDE));
+  // Commands only, with no step in the IDE's life: their place changes nothing.
   features.push_back(MakeEditorFeature(IDE));
   features.push_back(MakeSoakFeature(IDE));
   // Last: it counts the resources open once every other feature has started, so what the IDE
