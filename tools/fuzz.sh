@@ -12,6 +12,9 @@ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMP
 cmake --build build-fuzz >/dev/null
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# A target that stops at a finding skips its clean-up: its temporary files stay in the build.
+export TMPDIR=$PWD/build-fuzz/tmp
+mkdir -p "$TMPDIR"
 status=0
 for seeds in fuzz/corpus/*/; do
   name=$(basename "$seeds")
