@@ -26,6 +26,7 @@
 #include "host/services/Projects.h"
 #include "host/services/ServicesCore.h"
 #include "hosting/CurrentUserHive.h"
+#include "hosting/ProcessBindings.h"
 #include "hosting/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/RegularExpressions.h"
@@ -153,6 +154,7 @@ class TOpenUnit {
   }
 
   TServicesCore& Host() { return host_; }
+  TProcessBindings& Bindings() { return bindings_; }
   TEditBuffer& Buffer() { return *buffer_; }
   ComPtr<IOTASourceEditor> SourceEditor() const { return buffer_; }
   void SelectLastIdentifier() {
@@ -164,7 +166,8 @@ class TOpenUnit {
 
  private:
   const std::string& text_;
-  TServicesCore host_;
+  TProcessBindings bindings_;
+  TServicesCore host_{bindings_};
   ComPtr<TEditBuffer> buffer_;
   int32_t lastLine_ = 0;
 };
@@ -247,17 +250,18 @@ void IdentifierAtCursorBench(benchmark::State& state, size_t size, TTextFlavour 
 // The wizard as the IDE holds it, with the default settings.
 class TWizardInHost {
  public:
-  TWizardInHost() {
-    SetCurrentUserHive(&hive_);
+  explicit TWizardInHost(TProcessBindings& bindings) : bindings_(bindings) {
+    bindings_.BindCurrentUserHive(&hive_);
     wizard_ = ComPtr<TTRPNWizard>(new TTRPNWizard());
   }
   ~TWizardInHost() {
     wizard_.reset();
-    SetCurrentUserHive(nullptr);
+    bindings_.BindCurrentUserHive(nullptr);
   }
   void Click() { wizard_->TracepinMenuClick(nullptr); }
 
  private:
+  TProcessBindings& bindings_;
   TRegistryHive hive_;
   ComPtr<TTRPNWizard> wizard_;
 };
@@ -307,7 +311,7 @@ void Command(benchmark::State& state, size_t size, TTextFlavour flavour, bool bi
                                 bigProject ? ProjectTextWithoutWords(size) : SmallProjectSource());
   // The unit goes back in front, where the user clicks.
   unit.Host().Open(UnitFileName);
-  TWizardInHost wizard;
+  TWizardInHost wizard(unit.Bindings());
   auto forget = [&] {
     unit.Host().Debugger().Clear();
     unit.Host().Messages().Clear();
@@ -346,7 +350,8 @@ void Search(benchmark::State& state, size_t size, const char* pattern, const cha
 // whole text.
 void ScanThreePatterns(benchmark::State& state, size_t size) {
   const std::string name = "ScanEditorText/three_patterns";
-  TServicesCore host;
+  TProcessBindings bindings;
+  TServicesCore host(bindings);
   const ComPtr<TEditBuffer> buffer = host.OpenText(u"C:\\Src\\Generated.dpr", ProjectTextWithoutWords(size));
   auto scan = [&] {
     TRegExScanner uses(TRegEx(u"\\bUses\\b", SearchOptions)),

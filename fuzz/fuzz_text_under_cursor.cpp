@@ -2,6 +2,7 @@
 // any text, cursor and block, in the single-byte and the double-byte code page.
 #include "fuzz/FuzzInput.h"
 #include "host/services/ServicesCore.h"
+#include "hosting/ProcessBindings.h"
 #include "hosting/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "source/Tracepin.Functions.h"
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string text(input.Rest());
 
   SetSystemCodePage(flags & 1 ? 932 : CP_WINDOWS_1252);
-  idehost::TServicesCore host;
+  TProcessBindings bindings;
+  idehost::TServicesCore host(bindings);
   const ComPtr<idehost::TEditBuffer> buffer = host.OpenText(u"Fuzz.pas", text);
   if (flags & 2) buffer->SelectBlock(blockFrom, blockTo);
   buffer->TopView()->SetCursorPos(cursor);

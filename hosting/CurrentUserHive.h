@@ -7,7 +7,8 @@
 #include "hosting/HostedPlatform.h"
 #include "platform/win32/RegistryHive.h"
 
-// Binds the hive HKEY_CURRENT_USER refers to for this process; the caller keeps ownership.
+// Binds the hive HKEY_CURRENT_USER refers to for this process, as TProcessBindings does for
+// its owner; the caller keeps ownership.
 // Binding, to another hive or the same, makes the key handles opened before invalid, and
 // null makes every registry call fail (ERROR_INVALID_HANDLE off Windows, ERROR_KEY_DELETED
 // on Windows). On Windows the hive's keys and values are copied into a private key of the

@@ -22,7 +22,7 @@ class TBrandingFeature : public THostFeature {
  public:
   explicit TBrandingFeature(TIDEHost& IDE)
       : ide_(IDE), splash_(IDE.Services().SplashScreen()), about_(IDE.Services().AboutBox()) {
-    SplashScreenServices = ComPtr<IOTASplashScreenServices>(&splash_);
+    ide_.Bindings().BindSplashScreenServices(ComPtr<IOTASplashScreenServices>(&splash_));
   }
   ~TBrandingFeature() override { CloseSplashScreen(); }
 
@@ -57,7 +57,7 @@ class TBrandingFeature : public THostFeature {
 
  private:
   void CloseSplashScreen() {
-    if (SplashScreenServices.get() == &splash_) SplashScreenServices.reset();
+    ide_.Bindings().BindSplashScreenServices({});
   }
   void PrintSplash() {
     for (const TBrandingEntry& entry : splash_.Entries()) {

@@ -11,9 +11,9 @@ TIDEHost::TIDEHost(std::ostream& Out, THostSettings Settings)
     : out_(Out),
       settings_(std::move(Settings)),
       registryFile_(settings_.RegistryFile.value_or(DefaultRegistryFile())),
-      services_(std::make_unique<TServicesCore>()) {
-  SetCurrentUserHive(&hive_);
-  Application->SetOnException(TExceptionEvent(this, &TIDEHost::ShowError));
+      services_(std::make_unique<TServicesCore>(bindings_)) {
+  bindings_.BindCurrentUserHive(&hive_);
+  bindings_.BindExceptionHandler(TExceptionEvent(this, &TIDEHost::ShowError));
   Application->SetTitle(settings_.Title);
   services_->SetModalObserver([this](const TModalEvent& event) { ReportModal(event); });
   features_ = MakeHostFeatures(*this);
@@ -24,8 +24,6 @@ TIDEHost::~TIDEHost() {
   features_.clear();
   editWindow_.reset();
   services_.reset();
-  Application->SetOnException({});
-  SetCurrentUserHive(nullptr);
 }
 
 void TIDEHost::DefineCommands(TScriptRunner& Runner) {

@@ -55,6 +55,8 @@ class TIDEHost : public TObject {
   std::ostream& Out() const { return out_; }
   const THostSettings& Settings() const { return settings_; }
   TServicesCore& Services() const { return *services_; }
+  // The process-wide globals, bound while the host lives.
+  TProcessBindings& Bindings() { return bindings_; }
   TRegistryHive& Hive() { return hive_; }
   TPluginLoader& Plugins() { return plugins_; }
   const std::filesystem::path& RegistryFile() const { return registryFile_; }
@@ -89,6 +91,8 @@ class TIDEHost : public TObject {
   bool mayWriteRegistry_ = true;
   TRegistryFileForm registryForm_ = TRegistryFileForm::rffUtf8;  // as the file was read
   TRegistryHive hive_;
+  // Before what it binds, which it unbinds when the host goes.
+  TProcessBindings bindings_;
   std::unique_ptr<TServicesCore> services_;
   std::unique_ptr<TEditWindow> editWindow_;
   TPluginLoader plugins_;

@@ -17,7 +17,7 @@ auto FindFile(Files& files, const String& FileName) -> decltype(&files.front()) 
 
 }  // namespace
 
-TServicesCore::TServicesCore(THostServices Offered)
+TServicesCore::TServicesCore(TProcessBindings& Bindings, THostServices Offered)
     : services_(new TServicesObject()),
       modules_(new TModuleServices()),
       editors_(new TEditorServices()),
@@ -32,13 +32,11 @@ TServicesCore::TServicesCore(THostServices Offered)
   if (Offered.Contains(THostService::hsAboutBoxServices)) services_->Offer<IOTAAboutBoxServices>(aboutBox_);
   debugger_->SetDialogHook(
       [this](TBreakpoint& breakpoint, bool) { return CloseModal({.Breakpoint = &breakpoint}); });
-  SetMessageDlgHandler([this](const TMessageDlgRequest& request) { return ShowMessageBox(request); });
-  BorlandIDEServices = ComPtr<IBorlandIDEServices>(services_);
+  Bindings.BindMessageDlgHandler([this](const TMessageDlgRequest& request) { return ShowMessageBox(request); });
+  Bindings.BindServices(ComPtr<IBorlandIDEServices>(services_));
 }
 
 TServicesCore::~TServicesCore() {
-  if (BorlandIDEServices.get() == services_.get()) BorlandIDEServices.reset();
-  SetMessageDlgHandler({});
   debugger_->SetDialogHook({});
   services_->Clear();
   openFiles_.clear();

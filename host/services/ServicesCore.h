@@ -13,6 +13,7 @@
 #include "host/services/ServicesObject.h"
 #include "host/services/Messages.h"
 #include "host/services/Modules.h"
+#include "hosting/ProcessBindings.h"
 #include "platform/vcl/Dialogs.h"
 
 namespace idehost {
@@ -39,10 +40,10 @@ using TModalObserver = std::function<void(const TModalEvent& Event)>;
 
 class TServicesCore {
  public:
-  // Sets BorlandIDEServices and the message box handler; services not in Offered are left out.
-  explicit TServicesCore(THostServices Offered = AllHostServices);
-  // Clears BorlandIDEServices if it is still this host's, removes the box handler and drops
-  // every service.
+  // Binds BorlandIDEServices and the message box handler, which Bindings unbinds; services
+  // not in Offered are left out.
+  explicit TServicesCore(TProcessBindings& Bindings, THostServices Offered = AllHostServices);
+  // Drops every service.
   ~TServicesCore();
   TServicesCore(const TServicesCore&) = delete;
   TServicesCore& operator=(const TServicesCore&) = delete;

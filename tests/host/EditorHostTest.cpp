@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "host/services/ServicesCore.h"
+#include "hosting/ProcessBindings.h"
 #include "hosting/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/win32/Windows.h"
@@ -90,7 +91,8 @@ TEST(EditorHost, ColumnsCountCharactersInADoubleByteCodePage) {
 TEST(EditorHost, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
   const std::string path = UniqueTempPath("EditorHostTest.pas");
   std::ofstream(path, std::ios::binary) << "unit A;\r\n";
-  TServicesCore host;
+  TProcessBindings bindings;
+  TServicesCore host{bindings};
   ComPtr<TEditBuffer> first = host.Open(Utf8ToString(path));
   EXPECT_EQ(first->Text(), "unit A;\r\n");
   ComPtr<TEditBuffer> other = host.OpenText(u"B.pas", "unit B;");
@@ -116,16 +118,18 @@ TEST(EditorHost, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
 // never end.
 TEST(EditorHost, OnlyARegularFileOpens) {
   const std::filesystem::path folder = MakeTempFolder("EditorHostTest");
-  TServicesCore host;
+  TProcessBindings bindings;
+  TServicesCore host{bindings};
   for (const std::filesystem::path& path : PathsOfOtherThanFiles(folder))
     EXPECT_THROW(host.Open(Utf8ToString(path.string())), EFOpenError) << path;
   EXPECT_EQ(host.Modules().GetModuleCount(), 0);
   std::filesystem::remove_all(folder);
 }
 
-TEST(EditorHost, LeavesOutServicesAndItsGlobalsGoWithIt) {
+TEST(EditorHost, LeavesOutServicesAndItsGlobalsGoWithTheirOwner) {
   {
-    TServicesCore host(THostServices{THostService::hsEditorServices});
+    TProcessBindings bindings;
+    TServicesCore host(bindings, THostServices{THostService::hsEditorServices});
     EXPECT_TRUE(Supports<IOTAEditorServices>(BorlandIDEServices));
     EXPECT_FALSE(Supports<IOTAModuleServices>(BorlandIDEServices));
     EXPECT_FALSE(Supports<IOTADebuggerServices>(BorlandIDEServices));

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "hosting/ProcessBindings.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
@@ -113,9 +114,9 @@ TEST(Screen, AFormCanHaveAClassMadeAtRunTime) {
 
 class ApplicationTest : public ::testing::Test {
  protected:
-  void SetUp() override { Application->SetOnException(TExceptionEvent(&log, &TErrorLog::Record)); }
-  void TearDown() override { Application->SetOnException({}); }
+  void SetUp() override { bindings.BindExceptionHandler(TExceptionEvent(&log, &TErrorLog::Record)); }
   TErrorLog log;
+  TProcessBindings bindings;
 };
 
 TEST_F(ApplicationTest, HandleExceptionPassesTheErrorBeingHandled) {

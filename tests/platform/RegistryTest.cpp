@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hosting/CurrentUserHive.h"
+#include "hosting/ProcessBindings.h"
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 
@@ -13,11 +14,8 @@ namespace {
 // the hive is refreshed before the test looks into it.
 class Registry : public ::testing::Test {
  protected:
-  void SetUp() override { SetCurrentUserHive(&hive); }
-  void TearDown() override {
-    SetCurrentUserHive(nullptr);
-    EXPECT_EQ(OpenRegistryKeyCount(), openBefore) << "a key handle was left open";
-  }
+  void SetUp() override { bindings.BindCurrentUserHive(&hive); }
+  void TearDown() override { EXPECT_EQ(OpenRegistryKeyCount(), openBefore) << "a key handle was left open"; }
 
   static std::vector<BYTE> Utf16Bytes(const String& text) {
     std::vector<BYTE> bytes((text.size() + 1) * sizeof(char16_t));
@@ -39,6 +37,7 @@ class Registry : public ::testing::Test {
   }
 
   TRegistryHive hive;
+  TProcessBindings bindings;
   size_t openBefore = OpenRegistryKeyCount();
 };
 
@@ -103,9 +102,9 @@ TEST_F(Registry, HandlesFailWithoutTheirHive) {
                             &key, nullptr),
             ERROR_SUCCESS);
   TRegistryHive other;
-  SetCurrentUserHive(&other);
+  bindings.BindCurrentUserHive(&other);
   EXPECT_EQ(RegSetValueExW(key, WideText(u"x"), 0, REG_NONE, nullptr, 0), ERROR_INVALID_HANDLE);
-  SetCurrentUserHive(nullptr);
+  bindings.BindCurrentUserHive(nullptr);
   HKEY none = nullptr;
   EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, WideText(u"Software"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                             &none, nullptr),
@@ -178,11 +177,11 @@ TEST_F(Registry, IniFileReadsOtherValueKindsWithoutFailing) {
 }
 
 TEST_F(Registry, IniFileRaisesRegistryErrors) {
-  SetCurrentUserHive(nullptr);
+  bindings.BindCurrentUserHive(nullptr);
   EXPECT_THROW(TRegIniFile(u"Software\\Tool"), ERegistryException);
-  SetCurrentUserHive(&hive);
+  bindings.BindCurrentUserHive(&hive);
   TRegIniFile iniFile(u"Software\\Tool");
-  SetCurrentUserHive(nullptr);
+  bindings.BindCurrentUserHive(nullptr);
   EXPECT_THROW(iniFile.ReadString(u"Setup", u"Name", u""), ERegistryException);
   EXPECT_THROW(iniFile.WriteInteger(u"Setup", u"Count", 1), ERegistryException);
 }

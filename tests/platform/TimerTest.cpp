@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hosting/LiveObjects.h"
+#include "hosting/ProcessBindings.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
@@ -121,12 +122,12 @@ class TFailingTick : public TObject {
 
 TEST(Timer, AnErrorInATickGoesToHandleExceptionAndTimeGoesOn) {
   TFailingTick failing;
-  Application->SetOnException(TExceptionEvent(&failing, &TFailingTick::Record));
+  TProcessBindings bindings;
+  bindings.BindExceptionHandler(TExceptionEvent(&failing, &TFailingTick::Record));
   TTimer timer(nullptr);
   timer.SetOnTimer(TNotifyEvent(&failing, &TFailingTick::Fail));
   const uint64_t start = Application->Clock().Now();
   Application->AdvanceTime(2500);
-  Application->SetOnException({});
   EXPECT_EQ(Application->Clock().Now(), start + 2500);
   EXPECT_EQ(failing.errors, (std::vector<String>{u"tick 1 failed", u"tick 2 failed"}));
   EXPECT_EQ(failing.senders, (std::vector<TObject*>{&timer, &timer}));

@@ -7,6 +7,7 @@
 #include "host/services/Branding.h"
 #include "host/services/ServicesObject.h"
 #include "hosting/LiveObjects.h"
+#include "hosting/ProcessBindings.h"
 #include "ide/ToolsAPI.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/Gdi.h"
@@ -71,22 +72,16 @@ class TRecordingAboutBox : public TInterfaced<IOTAAboutBoxServices> {
   int32_t index_;
 };
 
-// Sets the IDE's globals for one test and puts them back afterwards.
+// Binds the IDE's globals for one test, none at first, and puts the title back afterwards.
 class Branding : public testing::Test {
  protected:
   void SetUp() override {
     savedTitle_ = Application->Title();
     Application->SetTitle(u"IDE Host");
-    savedServices_ = BorlandIDEServices;
-    savedSplash_ = SplashScreenServices;
-    BorlandIDEServices.reset();
-    SplashScreenServices.reset();
     AboutBoxIndex = -1;
     bitmapsBefore_ = LiveBitmapCount();
   }
   void TearDown() override {
-    BorlandIDEServices = savedServices_;
-    SplashScreenServices = savedSplash_;
     AboutBoxIndex = -1;
     Application->SetTitle(savedTitle_);
   }
@@ -95,17 +90,16 @@ class Branding : public testing::Test {
   ComPtr<TRecordingAboutBox> OfferAboutBox(int32_t index) {
     ComPtr<TRecordingAboutBox> aboutBox(new TRecordingAboutBox(index));
     services_->Offer(ComPtr<IOTAAboutBoxServices>(aboutBox));
-    BorlandIDEServices = ComPtr<IBorlandIDEServices>(services_);
+    bindings_.BindServices(ComPtr<IBorlandIDEServices>(services_));
     return aboutBox;
   }
   bool NoBitmapLeft() const { return LiveBitmapCount() == bitmapsBefore_; }
 
+  TProcessBindings bindings_;
   ComPtr<idehost::TServicesObject> services_{new idehost::TServicesObject};
 
  private:
   String savedTitle_;
-  ComPtr<IBorlandIDEServices> savedServices_;
-  ComPtr<IOTASplashScreenServices> savedSplash_;
   size_t bitmapsBefore_ = 0;
 };
 
@@ -139,7 +133,7 @@ TEST_F(Branding, ReadsTheModulesOwnVersion) {
 
 TEST_F(Branding, SplashScreenEntry) {
   ComPtr<TRecordingSplashScreen> splash(new TRecordingSplashScreen);
-  SplashScreenServices = ComPtr<IOTASplashScreenServices>(splash);
+  bindings_.BindSplashScreenServices(ComPtr<IOTASplashScreenServices>(splash));
   AddSplashScreenEntry();
   ASSERT_EQ(splash->Calls.size(), 1u);
   const TRecordingSplashScreen::TCall& call = splash->Calls[0];
@@ -192,7 +186,7 @@ TEST_F(Branding, NothingRemovedUnlessAnEntryWasAdded) {
 }
 
 TEST_F(Branding, ServicesWithoutAboutBoxFailTheCast) {
-  BorlandIDEServices = ComPtr<IBorlandIDEServices>(services_);
+  bindings_.BindServices(ComPtr<IBorlandIDEServices>(services_));
   EXPECT_THROW(AddAboutBoxEntry(), EIntfCastError);
   EXPECT_EQ(AboutBoxIndex, -1);
   EXPECT_TRUE(NoBitmapLeft());
@@ -201,7 +195,7 @@ TEST_F(Branding, ServicesWithoutAboutBoxFailTheCast) {
 TEST_F(Branding, TheAboutBoxPictureShowsEachEntryWithItsWholeBitmap) {
   ComPtr<idehost::TAboutBoxServices> aboutBox(new idehost::TAboutBoxServices);
   services_->Offer(ComPtr<IOTAAboutBoxServices>(aboutBox));
-  BorlandIDEServices = ComPtr<IBorlandIDEServices>(services_);
+  bindings_.BindServices(ComPtr<IBorlandIDEServices>(services_));
   AddAboutBoxEntry();
   aboutBox->AddPluginInfo(u"Other <b> & co", u"", nullptr, false, u"", u"", 0);
   const std::string svg = idehost::AboutBoxSvg(aboutBox->Entries());

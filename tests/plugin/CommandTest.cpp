@@ -2,6 +2,7 @@
 
 #include "host/services/ServicesCore.h"
 #include "hosting/CurrentUserHive.h"
+#include "hosting/ProcessBindings.h"
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.PluginOptions.h"
@@ -21,11 +22,8 @@ constexpr TOTAEditPos OnBlank{1, 3};
 // The settings go in through the registry before the wizard is made, as at a start of the IDE.
 class Command : public ::testing::Test {
  protected:
-  void SetUp() override { SetCurrentUserHive(&hive); }
-  void TearDown() override {
-    wizard.reset();
-    SetCurrentUserHive(nullptr);
-  }
+  void SetUp() override { bindings.BindCurrentUserHive(&hive); }
+  void TearDown() override { wizard.reset(); }
 
   void StoreSettings(uint8_t checks, const String& codeSiteTemplate = DefaultCodeSiteTemplate) {
     TRegIniFile iniFile(TracepinRegistryKey);
@@ -50,11 +48,12 @@ class Command : public ::testing::Test {
   void RestartIDE() {
     wizard.reset();
     ide.reset();
-    ide = std::make_unique<TServicesCore>();
+    ide = std::make_unique<TServicesCore>(bindings);
   }
 
   TRegistryHive hive;
-  std::unique_ptr<TServicesCore> ide = std::make_unique<TServicesCore>();
+  TProcessBindings bindings;
+  std::unique_ptr<TServicesCore> ide = std::make_unique<TServicesCore>(bindings);
   ComPtr<TTRPNWizard> wizard;
 };
 
@@ -120,7 +119,7 @@ TEST_F(Command, MissingServicesOrEditorEndTheCommandSilently) {
   RestartIDE();  // no file open: no top view
   Click();
   EXPECT_TRUE(NothingHappened());
-  BorlandIDEServices.reset();
+  bindings.BindServices({});
   Click();
   EXPECT_TRUE(NothingHappened());
 }
@@ -209,7 +208,8 @@ TEST_F(Command, ErrorsPassAndLeaveWhatWasDone) {
   EXPECT_EQ(Breakpoints()[0]->RefCount(), 1);  // the debugger's own
 
   buffer->SetCursor(OnBlank);
-  SetMessageDlgHandler([](const TMessageDlgRequest&) -> int32_t { throw EInvalidOperation(u"box failed"); });
+  bindings.BindMessageDlgHandler(
+      [](const TMessageDlgRequest&) -> int32_t { throw EInvalidOperation(u"box failed"); });
   EXPECT_THROW(Click(), EInvalidOperation);
   EXPECT_EQ(Breakpoints().size(), 1u);
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "host/services/ServicesCore.h"
+#include "hosting/ProcessBindings.h"
 #include "hosting/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/RegularExpressions.h"
@@ -72,7 +73,8 @@ class FastPaths : public ::testing::TestWithParam<UINT> {
   const UINT inForce_ = GetACP();
 
   std::mt19937 random{GetParam()};
-  TServicesCore host;
+  TProcessBindings bindings;
+  TServicesCore host{bindings};
 };
 
 TEST_P(FastPaths, ConversionAgreesWithThePlainOneWholeAndInBlocks) {
@@ -198,7 +200,8 @@ TEST(FastPathsScan, ScannerFindsTheFirstMatchOfTheWholeTextWhereverThePiecesAreC
 
 TEST(FastPathsScan, EditorScanFindsWhatSearchesOfTheWholeTextFindAndReadsTheSameBlocks) {
   std::mt19937 random(11);
-  TServicesCore host;
+  TProcessBindings bindings;
+  TServicesCore host{bindings};
   for (int round = 0; round < 60; ++round) {
     // Long enough for several blocks and several searches of the default span, with the
     // words rare, so that the first matches lie anywhere or nowhere.

@@ -107,7 +107,7 @@ TClickOutcome ClickWithFault(TPluginHost& host, std::optional<int32_t> failingCa
   const size_t objectsBefore = LiveInterfacedObjectCount();
   TClickOutcome outcome;
   std::optional<TFaultInjector> injector;
-  if (failingCall) injector.emplace(*failingCall);
+  if (failingCall) injector.emplace(host.IDE().Bindings(), *failingCall);
   try {
     host.Click();
   } catch (const EInjectedFault&) {

@@ -13,6 +13,7 @@
 #include "host/ui/OptionsDialog.h"
 #include "host/ui/Svg.h"
 #include "hosting/CurrentUserHive.h"
+#include "hosting/ProcessBindings.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.OptionsFrame.h"
 #include "source/Tracepin.OptionsIDEInterface.h"
@@ -134,16 +135,14 @@ class TCountingEnvironmentOptions : public TEnvironmentOptionsServices {
 class OptionsHandler : public ::testing::Test {
  protected:
   OptionsHandler() {
-    SetCurrentUserHive(&hive);
-    Application->SetOnException(TExceptionEvent(&log, &TErrorLog::Record));
+    bindings.BindCurrentUserHive(&hive);
+    bindings.BindExceptionHandler(TExceptionEvent(&log, &TErrorLog::Record));
     ide.Object().Offer<INTAEnvironmentOptionsServices>(environment);
     options = ComPtr<ITRPNPluginOptions>(new TTRPNPluginOptions());
   }
   ~OptionsHandler() override {
     TTRPNIDEOptionsHandler::RemoveOptionsFrameHandler();
     options.reset();
-    Application->SetOnException({});
-    SetCurrentUserHive(nullptr);
   }
 
   int32_t OptionsReferences() const { return static_cast<TTRPNPluginOptions*>(options.get())->RefCount(); }
@@ -175,7 +174,8 @@ class OptionsHandler : public ::testing::Test {
 
   TRegistryHive hive;
   TErrorLog log;
-  TServicesCore ide;
+  TProcessBindings bindings;
+  TServicesCore ide{bindings};
   ComPtr<TCountingEnvironmentOptions> environment{new TCountingEnvironmentOptions()};
   ComPtr<ITRPNPluginOptions> options;
 };

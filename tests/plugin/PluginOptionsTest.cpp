@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hosting/CurrentUserHive.h"
+#include "hosting/ProcessBindings.h"
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.PluginOptions.h"
@@ -17,8 +18,7 @@ namespace {
 // test stores is published and the hive is refreshed before the test looks into it.
 class PluginOptions : public ::testing::Test {
  protected:
-  void SetUp() override { SetCurrentUserHive(&hive); }
-  void TearDown() override { SetCurrentUserHive(nullptr); }
+  void SetUp() override { bindings.BindCurrentUserHive(&hive); }
 
   static ComPtr<ITRPNPluginOptions> Create() { return ComPtr<ITRPNPluginOptions>(new TTRPNPluginOptions()); }
 
@@ -41,6 +41,7 @@ class PluginOptions : public ::testing::Test {
   }
 
   TRegistryHive hive;
+  TProcessBindings bindings;
 };
 
 TEST_F(PluginOptions, FirstStartHasTheDefaultsAndLeavesAnEmptyKey) {
@@ -108,11 +109,11 @@ TEST_F(PluginOptions, SettersDoNotSaveAndASaveIsRestoredByTheNextStart) {
 
 TEST_F(PluginOptions, RegistryErrorsPassToTheCaller) {
   const size_t openBefore = OpenRegistryKeyCount();
-  SetCurrentUserHive(nullptr);
+  bindings.BindCurrentUserHive(nullptr);
   EXPECT_THROW(TTRPNPluginOptions(), ERegistryException);
-  SetCurrentUserHive(&hive);
+  bindings.BindCurrentUserHive(&hive);
   ComPtr<ITRPNPluginOptions> options = Create();
-  SetCurrentUserHive(nullptr);
+  bindings.BindCurrentUserHive(nullptr);
   EXPECT_THROW(options->SaveSettings(), ERegistryException);
   EXPECT_EQ(OpenRegistryKeyCount(), openBefore);
 }

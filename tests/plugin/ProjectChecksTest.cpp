@@ -9,6 +9,7 @@
 #include "host/services/Projects.h"
 #include "host/services/ServicesCore.h"
 #include "hosting/CurrentUserHive.h"
+#include "hosting/ProcessBindings.h"
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.Functions.h"
@@ -55,14 +56,12 @@ constexpr TOTAEditPos UnitCursor{7, 42};
 class ProjectChecks : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetCurrentUserHive(&hive);
+    bindings.BindCurrentUserHive(&hive);
     fs::create_directories(folder);
   }
   void TearDown() override {
     wizard.reset();
     project.reset();
-    BorlandIDEServices = ComPtr<IBorlandIDEServices>(&ide->Object());  // in case a test swapped it
-    SetCurrentUserHive(nullptr);
     fs::remove_all(folder);
   }
 
@@ -113,7 +112,8 @@ class ProjectChecks : public ::testing::Test {
 
   TRegistryHive hive;
   const fs::path folder = UniqueTempPath("project");
-  std::unique_ptr<TServicesCore> ide = std::make_unique<TServicesCore>();
+  TProcessBindings bindings;
+  std::unique_ptr<TServicesCore> ide = std::make_unique<TServicesCore>(bindings);
   std::unique_ptr<TOpenProject> project;  // goes before the host
   ComPtr<TTRPNWizard> wizard;
 };
@@ -322,7 +322,7 @@ TEST_F(ProjectChecks, WithoutTheirServicesMessagesAreDroppedQuietly) {
   ide->Object().Offer(ComPtr<IOTAModuleServices>(&ide->Modules()));
   ide->Object().Withdraw(IOTAMessageServices::IID);
   PostIDEMessage(u"lost");
-  BorlandIDEServices.reset();
+  bindings.BindServices({});
   PostIDEMessage(u"lost");
   EXPECT_TRUE(ide->Messages().ToolMessages().empty());
   EXPECT_EQ(ide->Messages().ShowCount(), 0);
@@ -333,7 +333,7 @@ TEST_F(ProjectChecks, TheProjectLookupsFailTheCastWithoutModuleServicesAndFindNo
   ide->Object().Withdraw(IOTAModuleServices::IID);
   EXPECT_THROW(FindProjectGroup(), EIntfCastError);
   EXPECT_THROW(FindProjectModule(project), EIntfCastError);
-  BorlandIDEServices.reset();
+  bindings.BindServices({});
   EXPECT_FALSE(FindProjectGroup());
   EXPECT_FALSE(FindProjectModule(project));
 }
@@ -413,7 +413,7 @@ TEST_F(ProjectChecks, ACheckThatCannotReachTheModulesEndsTheCommandWithTheBreakp
   StoreChecks(63);  // every check and the dialog
   OpenProject(WithoutLogging);
   OpenUnit("  FName;")->SetCursor({3, 1});
-  BorlandIDEServices = ComPtr<IBorlandIDEServices>(new TModuleServicesOnce(BorlandIDEServices));
+  bindings.BindServices(ComPtr<IBorlandIDEServices>(new TModuleServicesOnce(BorlandIDEServices)));
   EXPECT_THROW(Click(), EIntfCastError);
   ASSERT_EQ(ide->Debugger().Breakpoints().size(), 1u);
   TBreakpoint& breakpoint = *ide->Debugger().Breakpoints()[0];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/services/ServicesCore.h"
+#include "hosting/ProcessBindings.h"
 #include "hosting/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "source/Tracepin.Functions.h"
@@ -21,7 +22,9 @@ class TextAccess : public ::testing::Test {
   ComPtr<TEditBuffer> Open(std::string text) { return host.OpenText(u"C:\\Src\\Unit1.pas", std::move(text)); }
   static ComPtr<IOTASourceEditor> AsSourceEditor(const ComPtr<TEditBuffer>& buffer) { return buffer; }
 
-  TServicesCore host;
+  TProcessBindings bindings;
+
+  TServicesCore host{bindings};
   const UINT inForce_ = GetACP();
 };
 
@@ -163,10 +166,10 @@ TEST_F(TextAccess, NoCurrentSourceEditorGivesNoText) {
   EXPECT_EQ(TextUnderCursor(), u"");
 
   const ComPtr<IBorlandIDEServices> services = BorlandIDEServices;
-  BorlandIDEServices.reset();
+  bindings.BindServices({});
   EXPECT_FALSE(CurrentSourceEditor());
   EXPECT_EQ(TextUnderCursor(), u"");
-  BorlandIDEServices = services;
+  bindings.BindServices(services);
   EXPECT_EQ(buffer->ReadRequests().size(), 1u);  // only the first call read the buffer
 }
 

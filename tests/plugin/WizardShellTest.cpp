@@ -9,6 +9,7 @@
 #include "host/ui/EditWindow.h"
 #include "hosting/CurrentUserHive.h"
 #include "hosting/LiveObjects.h"
+#include "hosting/ProcessBindings.h"
 #include "platform/rtl/Registry.h"
 #include "platform/vcl/ActnPopup.h"
 #include "platform/win32/RegistryHive.h"
@@ -27,14 +28,10 @@ namespace {
 class WizardShell : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetCurrentUserHive(&hive);
-    Application->SetOnException(TExceptionEvent(&log, &TErrorLog::Record));
+    bindings.BindCurrentUserHive(&hive);
+    bindings.BindExceptionHandler(TExceptionEvent(&log, &TErrorLog::Record));
   }
-  void TearDown() override {
-    wizard.reset();
-    Application->SetOnException({});
-    SetCurrentUserHive(nullptr);
-  }
+  void TearDown() override { wizard.reset(); }
 
   void StartWizard() { wizard = ComPtr<IOTAWizard>(new TTRPNWizard()); }
   static int TracepinItems(const TPopupMenu& popup) {
@@ -46,7 +43,8 @@ class WizardShell : public ::testing::Test {
 
   TRegistryHive hive;
   TErrorLog log;
-  TServicesCore ide;
+  TProcessBindings bindings;
+  TServicesCore ide{bindings};
   ComPtr<IOTAWizard> wizard;
 };
 
@@ -112,8 +110,7 @@ class TLoggingOptionsPages : public TInterfaced<INTAEnvironmentOptionsServices> 
 
 TEST_F(WizardShell, StartUpAndShutDownCallTheIDEInTheirOrder) {
   TLifecycleLog lifecycle;
-  const ComPtr<IOTASplashScreenServices> savedSplash = SplashScreenServices;
-  SplashScreenServices = ComPtr<IOTASplashScreenServices>(new TLoggingSplash(lifecycle));
+  bindings.BindSplashScreenServices(ComPtr<IOTASplashScreenServices>(new TLoggingSplash(lifecycle)));
   ide.Object().Offer<IOTAAboutBoxServices>(ComPtr<IOTAAboutBoxServices>(new TLoggingAboutBox(lifecycle)));
   ide.Object().Offer<INTAEnvironmentOptionsServices>(
       ComPtr<INTAEnvironmentOptionsServices>(new TLoggingOptionsPages(lifecycle)));
@@ -122,7 +119,6 @@ TEST_F(WizardShell, StartUpAndShutDownCallTheIDEInTheirOrder) {
   lifecycle.events.clear();
   wizard.reset();
   EXPECT_EQ(lifecycle.events, (std::vector<std::string>{"remove page, settings saved", "remove about"}));
-  SplashScreenServices = savedSplash;
 }
 
 TEST_F(WizardShell, ItemArrivesAtTheFirstTickAfterTheEditorWindowOpens) {
@@ -242,10 +238,10 @@ TEST_F(WizardShell, ShutDownBeforeAnyEditorWindowStillSavesAndRemovesItsEntries)
 
 TEST_F(WizardShell, AFailedSaveAtShutDownReachesWhoeverReleasedTheWizard) {
   StartWizard();
-  SetCurrentUserHive(nullptr);  // every registry call now fails
+  bindings.BindCurrentUserHive(nullptr);  // every registry call now fails
   IOTAWizard* raw = wizard.Detach();
   EXPECT_THROW(raw->_Release(), Exception);
-  SetCurrentUserHive(&hive);
+  bindings.BindCurrentUserHive(&hive);
 }
 
 // The library's entry point, linked in from the plug-in's units.
@@ -272,9 +268,10 @@ TEST_F(WizardShell, ARegistrationThatFailsPassesItsErrorOnThoughTheShutDownFails
 // The entry point, through the built library as the IDE loads it.
 TEST(EntryPoint, RegistersTheWizardAndTellsWhetherServicesWereGiven) {
   TRegistryHive hive;
-  SetCurrentUserHive(&hive);
+  TProcessBindings bindings;
+  bindings.BindCurrentUserHive(&hive);
   for (bool withServices : {true, false}) {
-    TServicesCore ide;
+    TServicesCore ide(bindings);
     idehost::TPluginLoader loader;
     idehost::TLoadedPlugin& plugin =
         loader.Load(TRACEPIN_PLUGIN_PATH, withServices ? BorlandIDEServices.get() : nullptr);
@@ -282,7 +279,6 @@ TEST(EntryPoint, RegistersTheWizardAndTellsWhetherServicesWereGiven) {
     EXPECT_EQ(plugin.Wizards.size(), 1u);
     EXPECT_EQ(plugin.Wizards[0]->GetName(), u"Tracepin");
   }
-  SetCurrentUserHive(nullptr);
 }
 
 TEST(EntryPoint, ALibraryWithoutTheEntryPointIsAClearError) {
@@ -304,9 +300,10 @@ TEST(EntryPoint, TheTerminationCallbackRunsBeforeItsLibraryIsUnloaded) {
 
 TEST(EntryPoint, ALibraryIsEnteredOnceEvenUnderAnotherName) {
   TRegistryHive hive;
-  SetCurrentUserHive(&hive);
+  TProcessBindings bindings;
+  bindings.BindCurrentUserHive(&hive);
   {
-    TServicesCore ide;
+    TServicesCore ide(bindings);
     idehost::TPluginLoader loader;
     loader.Load(TRACEPIN_PLUGIN_PATH, BorlandIDEServices.get());
     const std::filesystem::path plugin(TRACEPIN_PLUGIN_PATH);
@@ -315,7 +312,6 @@ TEST(EntryPoint, ALibraryIsEnteredOnceEvenUnderAnotherName) {
     ASSERT_EQ(loader.Plugins().size(), 1u);
     EXPECT_EQ(loader.Plugins()[0].Wizards.size(), 1u);
   }
-  SetCurrentUserHive(nullptr);
 }
 
 TEST(EntryPoint, TheLibraryExportsOnlyTheEntryPoint) {

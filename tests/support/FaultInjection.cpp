@@ -327,14 +327,14 @@ HRESULT TFaulty<I>::QueryInterface(const TGUID& iid, void** obj) {
 
 }  // namespace
 
-TFaultInjector::TFaultInjector(int32_t FailingCall)
-    : state_(std::make_shared<TFaultState>()), saved_(BorlandIDEServices) {
+TFaultInjector::TFaultInjector(TProcessBindings& Bindings, int32_t FailingCall)
+    : bindings_(Bindings), state_(std::make_shared<TFaultState>()), saved_(BorlandIDEServices) {
   state_->FailingCall = FailingCall;
-  BorlandIDEServices = Wrap<IBorlandIDEServices>(state_, saved_);
+  bindings_.BindServices(Wrap<IBorlandIDEServices>(state_, saved_));
 }
 
 TFaultInjector::~TFaultInjector() {
-  BorlandIDEServices = saved_;
+  bindings_.BindServices(saved_);
 }
 
 const std::vector<std::string>& TFaultInjector::Calls() const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hosting/ProcessBindings.h"
 #include "ide/ToolsAPI.h"
 
 namespace idehost {
@@ -18,11 +19,12 @@ struct TFaultState;
 
 class TFaultInjector {
  public:
-  // Makes BorlandIDEServices a wrapper of the services it holds now, until destruction. The
+  // Binds BorlandIDEServices, through Bindings, to a wrapper of the services it holds now,
+  // and binds those again at destruction. The
   // FailingCall-th IDE call made through the wrapper, counted from 1, raises EInjectedFault
   // without reaching the IDE; 0 lets every call through. Everything the wrapper hands out is
   // wrapped likewise, and the same IDE object always comes back as the same wrapper.
-  explicit TFaultInjector(int32_t FailingCall);
+  TFaultInjector(TProcessBindings& Bindings, int32_t FailingCall);
   ~TFaultInjector();
   TFaultInjector(const TFaultInjector&) = delete;
   TFaultInjector& operator=(const TFaultInjector&) = delete;
@@ -31,6 +33,7 @@ class TFaultInjector {
   const std::vector<std::string>& Calls() const;
 
  private:
+  TProcessBindings& bindings_;
   std::shared_ptr<TFaultState> state_;  // shared with the wrappers, which may outlive this
   ComPtr<IBorlandIDEServices> saved_;
 };
