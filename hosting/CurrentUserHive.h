@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hosting/HostedPlatform.h"
+#include "platform/rtl/PlatformHost.h"
+#include "platform/rtl/System.h"
 #include "platform/win32/RegistryHive.h"
 
 // Binds the hive HKEY_CURRENT_USER refers to for this process, as TProcessBindings does for
@@ -32,4 +33,5 @@ size_t OpenRegistryKeyCount();
 // RegOpenKeyExW and RegQueryValueExW; writes are RegCreateKeyExW and RegSetValueExW. Once
 // Skip more calls of the failing kinds have succeeded, each further one fails with
 // ERROR_ACCESS_DENIED until the switch is set again (an empty set: nothing fails).
+using TRegistryCalls = TSet<TRegistryCall>;
 void SetRegistryFailure(TRegistryCalls Failing, uint32_t Skip = 0);

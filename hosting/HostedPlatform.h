@@ -11,10 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "hosting/CurrentUserHive.h"
 #include "platform/rtl/PlatformHost.h"
-#include "platform/rtl/System.h"
-
-using TRegistryCalls = TSet<TRegistryCall>;
 
 class THostedPlatform final : public TPlatformHost {
  public:

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "hosting/CurrentUserHive.h"
+#include "hosting/HostedPlatform.h"
 
 namespace {
 std::atomic<bool> owned{false};
@@ -12,6 +13,8 @@ std::atomic<bool> owned{false};
 TProcessBindings::TProcessBindings() {
   if (owned.exchange(true))
     throw EInvalidOperation(u"The process's globals are bound already: only one owner may bind them at a time");
+  // The platform's objects are counted from here on, before the owner's host makes any.
+  THostedPlatform::Instance();
 }
 
 TProcessBindings::~TProcessBindings() {

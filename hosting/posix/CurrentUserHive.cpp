@@ -1,6 +1,8 @@
 // The stand-in's binding: the registry calls work on the bound hive itself.
 #include "hosting/CurrentUserHive.h"
 
+#include "hosting/HostedPlatform.h"
+
 void SetCurrentUserHive(TRegistryHive* Hive) {
   THostedPlatform::Instance().BindCurrentUserHive(Hive);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hosting/CurrentUserHive.h"
+#include "hosting/HostedPlatform.h"
 
 namespace {
 
