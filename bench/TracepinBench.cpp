@@ -23,6 +23,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/SourceGenerator.h"
+#include "host/files/SourceEncoding.h"
 #include "host/services/Projects.h"
 #include "host/services/ServicesCore.h"
 #include "hosting/CurrentUserHive.h"
@@ -101,9 +102,20 @@ double TResults::Seconds() const {
 }
 
 constexpr char FloorName[] = "Floor/memcpy_utf16";
+constexpr char FileFloorName[] = "Floor/memcpy_utf8_file";
+constexpr char OpenPrefix[] = "Open/";
 
-double FloorSeconds(size_t size) {
-  return results[FloorName][size].Seconds();
+// Opening a file is judged by a memcpy of the file's bytes, a click by one of its text's UTF-16.
+const char* FloorOf(const std::string& name) {
+  return name.starts_with(OpenPrefix) || name == FileFloorName ? FileFloorName : FloorName;
+}
+
+double FloorSeconds(size_t size, const std::string& name = FloorName) {
+  return results[FloorOf(name)][size].Seconds();
+}
+
+bool IsFloor(const std::string& name) {
+  return name == FloorName || name == FileFloorName;
 }
 
 // Marks the benchmark as failed: it did not give the click's result, so its time says nothing.
@@ -112,19 +124,26 @@ void Fail(benchmark::State& state, const std::string& name, const std::string& w
   state.SkipWithError(failures.back().c_str());
 }
 
-// Times the body over the state's loop, with a clock of our own so the ratio to the floor
-// can be a counter of the same run.
-void TimedLoop(benchmark::State& state, const std::string& name, size_t bytes,
-               const std::function<void()>& body) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  const double perIteration = elapsed.count() / static_cast<double>(state.iterations());
+using TClock = std::chrono::steady_clock;
+
+// Keeps the time of one call of a benchmark, with the ratio to its floor as a counter of the
+// same run.
+void RecordTime(benchmark::State& state, const std::string& name, size_t bytes, TClock::duration elapsed) {
+  const double perIteration =
+      std::chrono::duration<double>(elapsed).count() / static_cast<double>(state.iterations());
   results[name][bytes].Samples.push_back({static_cast<int64_t>(state.iterations()), perIteration});
-  if (const double floor = FloorSeconds(bytes); floor > 0)
+  if (const double floor = FloorSeconds(bytes, name); floor > 0)
     state.counters["floor_ratio"] = perIteration / floor;
   state.counters["ns_per_byte"] = perIteration * 1e9 / static_cast<double>(bytes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+// Times the body over the state's loop, with a clock of our own.
+void TimedLoop(benchmark::State& state, const std::string& name, size_t bytes,
+               const std::function<void()>& body) {
+  const auto start = TClock::now();
+  for (auto _ : state) body();
+  RecordTime(state, name, bytes, TClock::now() - start);
 }
 
 // The most bytes one run of Body holds at once beyond what was held before it.
@@ -184,6 +203,47 @@ void Floor(benchmark::State& state, size_t size) {
     benchmark::ClobberMemory();
   });
   state.counters["floor_ratio"] = 1;
+}
+
+// A unit as the IDE saves one that holds characters beyond ASCII: UTF-8 with a byte order mark.
+const std::string& Utf8UnitFile(size_t size, TTextFlavour flavour) {
+  static std::map<std::pair<size_t, TTextFlavour>, std::string> made;
+  auto [entry, fresh] = made.try_emplace({size, flavour});
+  if (fresh) entry->second = "\xEF\xBB\xBF" + StringToUtf8(AnsiToString(UnitText(size, flavour), 1252));
+  return entry->second;
+}
+
+// The file of the flavour with more bytes, which both flavours' opening is judged by.
+void FileFloor(benchmark::State& state, size_t size) {
+  const std::string& file = Utf8UnitFile(size, TTextFlavour::tfHighBytes);
+  std::vector<char> target(file.size(), 1);
+  TimedLoop(state, FileFloorName, size, [&] {
+    std::memcpy(target.data(), file.data(), file.size());
+    benchmark::ClobberMemory();
+  });
+  state.counters["floor_ratio"] = 1;
+}
+
+// What opening the unit does once its bytes are read: they become the buffer's Windows-1252
+// text in place. The bytes come anew before each open, into memory already touched, outside
+// the time.
+void OpenUtf8Unit(benchmark::State& state, size_t size, TTextFlavour flavour) {
+  const std::string name = std::string(OpenPrefix) + "utf8_mark/" + FlavourName(flavour);
+  const std::string& file = Utf8UnitFile(size, flavour);
+  std::string bytes = file;
+  const auto open = [&] { return idehost::ConvertSourceText(bytes, CP_WINDOWS_1252); };
+  if (open().Lacking != 0 || bytes != UnitText(size, flavour))
+    return Fail(state, name, "the buffer's text is not the unit's in Windows-1252");
+  bytes = file;
+  RecordPeak(state, name, size, PeakOf([&] { benchmark::DoNotOptimize(open()); }));
+  TClock::duration elapsed{};
+  for (auto _ : state) {
+    bytes.assign(file);
+    const auto start = TClock::now();
+    benchmark::DoNotOptimize(open());
+    elapsed += TClock::now() - start;
+  }
+  RecordTime(state, name, size, elapsed);
 }
 
 void ReadWholeText(benchmark::State& state, size_t size, TTextFlavour flavour) {
@@ -391,7 +451,10 @@ void RegisterAll(const std::vector<size_t>& sizes) {
         ->UseRealTime();
   };
   // The floor of every size first, so each later benchmark finds its floor measured.
-  for (size_t size : sizes) add(FloorName, size, [size](benchmark::State& s) { Floor(s, size); });
+  for (size_t size : sizes) {
+    add(FloorName, size, [size](benchmark::State& s) { Floor(s, size); });
+    add(FileFloorName, size, [size](benchmark::State& s) { FileFloor(s, size); });
+  }
   for (size_t size : sizes)
     for (TTextFlavour flavour : {TTextFlavour::tfAscii, TTextFlavour::tfHighBytes}) {
       const std::string suffix = FlavourName(flavour);
@@ -416,6 +479,9 @@ void RegisterAll(const std::vector<size_t>& sizes) {
     add("Search/Begin", size, [=](benchmark::State& s) { Search(s, size, "\\bBegin\\b", "Begin"); });
     add("ScanEditorText/three_patterns", size, [=](benchmark::State& s) { ScanThreePatterns(s, size); });
     add("Host/CharPosToPos_x2", size, [=](benchmark::State& s) { HostBlockPositions(s, size); });
+    for (TTextFlavour flavour : {TTextFlavour::tfAscii, TTextFlavour::tfHighBytes})
+      add(std::string(OpenPrefix) + "utf8_mark/" + FlavourName(flavour), size,
+          [=](benchmark::State& s) { OpenUtf8Unit(s, size, flavour); });
   }
 }
 
@@ -426,7 +492,7 @@ void PrintTable(size_t largest, size_t linearFrom) {
     for (const auto& [size, result] : bySize) {
       const double seconds = result.Seconds();
       std::printf("%-44s %8s %9.3fms %9.2f %9.3f", name.c_str(), SizeName(size).c_str(), seconds * 1e3,
-                  seconds / FloorSeconds(size), seconds * 1e9 / static_cast<double>(size));
+                  seconds / FloorSeconds(size, name), seconds * 1e9 / static_cast<double>(size));
       if (result.PeakRatio >= 0)
         std::printf(" %9.2f\n", result.PeakRatio);
       else
@@ -442,14 +508,14 @@ void PrintTable(size_t largest, size_t linearFrom) {
   for (const auto& [name, bySize] : results) {
     const auto at = bySize.find(largest);
     if (at == bySize.end()) continue;
-    const double ratio = at->second.Seconds() / FloorSeconds(largest);
+    const double ratio = at->second.Seconds() / FloorSeconds(largest, name);
     if (name.starts_with("TextUnderCursor/")) verdict(name + " x floor", ratio, 2.0);
     if (name.starts_with("Command/") && name.find("big_project") == std::string::npos)
       verdict(name + " x floor", ratio, 3.0);
-    if (name.starts_with("Search/")) verdict(name + " x floor", ratio, 4.0);
+    if (name.starts_with("Search/") || name.starts_with(OpenPrefix)) verdict(name + " x floor", ratio, 4.0);
     if (at->second.PeakRatio >= 0) verdict(name + " peak/N", at->second.PeakRatio, 2.5);
     if (const auto from = bySize.find(linearFrom);
-        from != bySize.end() && linearFrom != largest && name != FloorName)
+        from != bySize.end() && linearFrom != largest && !IsFloor(name))
       verdict(name + " linear",
               (at->second.Seconds() / static_cast<double>(largest)) /
                   (from->second.Seconds() / static_cast<double>(linearFrom)),

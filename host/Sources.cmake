@@ -13,6 +13,7 @@ set(IDEHOST_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/files/PascalSource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/ProjectLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/RegistryFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/files/SourceEncoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/TextScan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process/CommandLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process/IDE.cpp

@@ -16,6 +16,7 @@ TIDEHost::TIDEHost(std::ostream& Out, THostSettings Settings)
   bindings_.BindExceptionHandler(TExceptionEvent(this, &TIDEHost::ShowError));
   Application->SetTitle(settings_.Title);
   services_->SetModalObserver([this](const TModalEvent& event) { ReportModal(event); });
+  services_->SetFileReadObserver([this](TEditBuffer& buffer) { ReportConversion(buffer); });
   features_ = MakeHostFeatures(*this);
 }
 
@@ -123,6 +124,15 @@ void TIDEHost::ReportError(const Exception& Error, const std::function<std::stri
 
 void TIDEHost::ShowError(TObject*, const Exception& Error) {
   ReportError(Error);
+}
+
+// A file converted without loss is held as the IDE holds it, which needs no word.
+void TIDEHost::ReportConversion(TEditBuffer& Buffer) {
+  const TSourceConversion& conversion = Buffer.Conversion();
+  if (conversion.Lacking == 0) return;
+  out_ << "file " << DisplayName(Buffer.GetFileName()) << " from " << EncodingName(conversion.From) << ": "
+       << conversion.Lacking << (conversion.Lacking == 1 ? " character" : " characters")
+       << " not in code page " << GetACP() << " became '?'\n";
 }
 
 void TIDEHost::ReportModal(const TModalEvent& Event) {

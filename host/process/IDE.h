@@ -84,6 +84,7 @@ class TIDEHost : public TObject {
   void SaveRegistry();
   void ShowError(TObject* Sender, const Exception& Error);
   void ReportModal(const TModalEvent& Event);
+  void ReportConversion(TEditBuffer& Buffer);
 
   std::ostream& out_;
   THostSettings settings_;

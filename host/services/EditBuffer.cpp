@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/files/TextScan.h"
 #include "platform/rtl/CodePages.h"
 #include "hosting/WholeFiles.h"
 
@@ -52,9 +51,10 @@ ComPtr<TEditBuffer> TEditBuffer::FromFile(const String& FileName) {
   std::string text;
   if (ReadWholeFile(std::filesystem::path(StringToUtf8(FileName)), text).Status != TFileStatus::fsDone)
     throw EFOpenError(u"Cannot open file \"" + FileName + u"\"");
-  // The editor never shows a UTF-8 file's byte order mark.
-  if (text.starts_with(Utf8ByteOrderMark)) text.erase(0, Utf8ByteOrderMark.size());
-  return ComPtr<TEditBuffer>(new TEditBuffer(FileName, std::move(text)));
+  const TSourceConversion conversion = ConvertSourceText(text, GetACP());
+  ComPtr<TEditBuffer> buffer(new TEditBuffer(FileName, std::move(text)));
+  buffer->conversion_ = conversion;
+  return buffer;
 }
 
 int32_t TEditBuffer::AddView() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files/SourceEncoding.h"
 #include "ide/ToolsAPI.h"
 
 namespace idehost {
@@ -43,7 +44,8 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
  public:
   // A buffer with one view, the top one.
   explicit TEditBuffer(String FileName, std::string Text = {});
-  // A buffer of the file's bytes; EFOpenError when it cannot be read.
+  // A buffer of the file as the editor holds it, in the system ANSI code page (see
+  // ConvertSourceText); EFOpenError when it cannot be read.
   static ComPtr<TEditBuffer> FromFile(const String& FileName);
   ~TEditBuffer() override;
 
@@ -64,6 +66,8 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
   }
   // True once text was typed and not saved.
   bool Modified() const { return modified_; }
+  // What reading the file changed of its bytes.
+  const TSourceConversion& Conversion() const { return conversion_; }
 
   // Views: index 0 is the first; the top view is the one the user works in.
   int32_t AddView();
@@ -121,6 +125,7 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
 
   String fileName_;
   std::string text_;
+  TSourceConversion conversion_;
   mutable std::vector<TLineRange> lines_;
   mutable bool linesKnown_ = false;
   bool modified_ = false;

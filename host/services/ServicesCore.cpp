@@ -47,7 +47,7 @@ TServicesCore::~TServicesCore() {
 
 ComPtr<TEditBuffer> TServicesCore::Open(const String& FileName) {
   if (TOpenFile* file = FindOpenFile(FileName)) return BringToFront(*file);
-  return AddOpenFile(TEditBuffer::FromFile(FileName));
+  return AddOpenFile(ReadBuffer(FileName));
 }
 
 ComPtr<TEditBuffer> TServicesCore::OpenText(const String& FileName, std::string Text) {
@@ -65,7 +65,13 @@ ComPtr<TEditBuffer> TServicesCore::FindBuffer(const String& FileName) const {
 
 ComPtr<TEditBuffer> TServicesCore::LoadBuffer(const String& FileName) {
   if (const TOpenFile* file = FindOpenFile(FileName)) return file->Buffer;
-  return TEditBuffer::FromFile(FileName);
+  return ReadBuffer(FileName);
+}
+
+ComPtr<TEditBuffer> TServicesCore::ReadBuffer(const String& FileName) {
+  ComPtr<TEditBuffer> buffer = TEditBuffer::FromFile(FileName);
+  if (fileReadObserver_) fileReadObserver_(*buffer);
+  return buffer;
 }
 
 void TServicesCore::ShowInModule(const ComPtr<TEditBuffer>& Buffer, ComPtr<IOTAModule> Module, int32_t Index) {

@@ -37,6 +37,7 @@ struct TModalEvent {
   bool Ok = true;
 };
 using TModalObserver = std::function<void(const TModalEvent& Event)>;
+using TFileReadObserver = std::function<void(TEditBuffer& Buffer)>;
 
 class TServicesCore {
  public:
@@ -87,6 +88,8 @@ class TServicesCore {
   void AnswerNextDialog(bool Ok) { answers_.push_back(Ok); }
   // Told of each modal dialog as it closes, so the host can show it.
   void SetModalObserver(TModalObserver Observer) { modalObserver_ = std::move(Observer); }
+  // Told of each file read into a new buffer, so the host can say what reading it changed.
+  void SetFileReadObserver(TFileReadObserver Observer) { fileReadObserver_ = std::move(Observer); }
   // Message boxes shown, in order.
   const std::vector<TMessageDlgRequest>& MessageBoxes() const { return messageBoxes_; }
 
@@ -98,6 +101,7 @@ class TServicesCore {
   };
   TOpenFile* FindOpenFile(const String& FileName);
   const TOpenFile* FindOpenFile(const String& FileName) const;
+  ComPtr<TEditBuffer> ReadBuffer(const String& FileName);
   ComPtr<TEditBuffer> AddOpenFile(ComPtr<TEditBuffer> Buffer);
   ComPtr<TEditBuffer> BringToFront(TOpenFile& File);
   bool CloseModal(const TModalEvent& Event);
@@ -114,6 +118,7 @@ class TServicesCore {
   std::deque<bool> answers_;
   std::vector<TMessageDlgRequest> messageBoxes_;
   TModalObserver modalObserver_;
+  TFileReadObserver fileReadObserver_;
 };
 
 }  // namespace idehost

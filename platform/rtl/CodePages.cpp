@@ -103,11 +103,16 @@ size_t ConverterSegmentLength(std::string_view block) {
   return block.size();
 }
 
-char Encode1252(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (unsigned i = 0; i < Windows1252High.size(); ++i)
-    if (Windows1252High[i] == c) return static_cast<char>(0x80 + i);
-  return '?';
+// The byte of every UTF-16 unit in Windows-1252, '?' where it has none.
+const std::array<char, 0x10000>& Windows1252Bytes() {
+  static const std::array<char, 0x10000> bytes = [] {
+    std::array<char, 0x10000> table;
+    table.fill('?');
+    for (unsigned byte = 0; byte < Windows1252.size(); ++byte)
+      table[Windows1252[byte]] = static_cast<char>(byte);
+    return table;
+  }();
+  return bytes;
 }
 
 }  // namespace
@@ -138,15 +143,40 @@ String AnsiToStringPlain(std::string_view Bytes, UINT CodePage) {
 }
 
 std::string StringToAnsi(const String& Text, UINT CodePage) {
+  std::string result;
+  TAnsiEncoder(CodePage).Encode(Text, result);
+  return result;
+}
+
+TAnsiEncoder::TAnsiEncoder(UINT CodePage) {
   if (CodePage == CP_WINDOWS_1252) {
-    std::string result;
-    result.reserve(Text.size());
-    for (char16_t c : Text) result += Encode1252(c);
-    return result;
+    unitBytes_ = Windows1252Bytes().data();
+    return;
   }
-  const std::unique_ptr<TCodePageConverter> converter = TCodePageConverter::Open(CodePage);
-  if (!converter) RaiseUnsupported(CodePage);
-  return converter->Encode(Text);
+  converter_ = TCodePageConverter::Open(CodePage);
+  if (!converter_) RaiseUnsupported(CodePage);
+}
+
+TAnsiEncoder::~TAnsiEncoder() = default;
+
+size_t TAnsiEncoder::Encode(std::u16string_view Text, std::string& Out) {
+  const size_t start = Out.size();
+  if (unitBytes_) {
+    Out.resize(start + Text.size());
+    char* target = Out.data() + start;
+    size_t lacking = 0;
+    for (char16_t c : Text) {
+      const char byte = unitBytes_[c];
+      lacking += byte == '?' && c != u'?';
+      *target++ = byte;
+    }
+    return lacking;
+  }
+  Out += converter_->Encode(Text);
+  // The code pages converted here have no '?' inside a character of more than one byte, so
+  // each '?' the text did not hold stands for a character the code page lacks.
+  const auto marks = std::count(Out.begin() + static_cast<ptrdiff_t>(start), Out.end(), '?');
+  return static_cast<size_t>(marks - std::count(Text.begin(), Text.end(), u'?'));
 }
 
 TAnsiDecoder::TAnsiDecoder(UINT CodePage) {

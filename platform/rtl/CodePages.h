@@ -23,6 +23,28 @@ String AnsiToStringPlain(std::string_view Bytes, UINT CodePage = GetACP());
 // Characters the code page lacks go out as '?'.
 std::string StringToAnsi(const String& Text, UINT CodePage = GetACP());
 
+// Converts text into the code page in parts, with one converter for all of them. A part must
+// not end between the two halves of a surrogate pair.
+class TAnsiEncoder {
+ public:
+  explicit TAnsiEncoder(UINT CodePage = GetACP());
+  ~TAnsiEncoder();
+  TAnsiEncoder(const TAnsiEncoder&) = delete;
+  TAnsiEncoder& operator=(const TAnsiEncoder&) = delete;
+
+  // Appends Text in the code page to Out, '?' for each character the code page lacks (a
+  // surrogate pair counts as two), and gives how many those were.
+  size_t Encode(std::u16string_view Text, std::string& Out);
+  // For Windows-1252, whose characters are one byte each and one UTF-16 unit: the byte of
+  // every unit, '?' where the code page lacks it, for a caller that converts one at a time.
+  // Null for any other code page.
+  const char* UnitBytes() const { return unitBytes_; }
+
+ private:
+  std::unique_ptr<TCodePageConverter> converter_;  // null for 1252
+  const char* unitBytes_ = nullptr;
+};
+
 // Converts text that arrives in blocks: a multi-byte character cut by the end of a block is
 // held back and completed by the next one. The code page is fixed at construction.
 class TAnsiDecoder {

@@ -67,10 +67,6 @@ String IntToStr(int64_t Value) {
   return Utf8ToString(std::to_string(Value));
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at Text[At], its code point in Cp; 0 when none
-// starts there.
 size_t Utf8SequenceAt(std::string_view text, size_t at, char32_t& cp) {
   const auto lead = static_cast<unsigned char>(text[at]);
   if (lead < 0x80) {
@@ -89,8 +85,6 @@ size_t Utf8SequenceAt(std::string_view text, size_t at, char32_t& cp) {
   if (cp < shortest[length] || cp > 0x10FFFF || IsSurrogate(cp)) return 0;
   return length;
 }
-
-}  // namespace
 
 String Utf8ToString(std::string_view text) {
   String result;

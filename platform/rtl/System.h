@@ -372,6 +372,9 @@ String Utf8ToString(std::string_view text);
 std::string StringToUtf8(const String& text);
 // The offset of the first byte of Text that Utf8ToString would replace, or npos.
 size_t FirstInvalidUtf8(std::string_view Text);
+// The length of the well-formed UTF-8 sequence at Text[At], its code point in Cp; 0 when none
+// starts there.
+size_t Utf8SequenceAt(std::string_view Text, size_t At, char32_t& Cp);
 
 // UTF-16's surrogates: a high one and the low one after it stand for one character; apart,
 // neither is a character.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +15,9 @@
 
 using idehost::EFOpenError;
 using idehost::TEditBuffer;
-using idehost::TServicesCore;
 using idehost::THostService;
 using idehost::THostServices;
+using idehost::TServicesCore;
 
 namespace {
 
@@ -112,6 +113,37 @@ TEST(EditorHost, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
   EXPECT_EQ(host.Open(Utf8ToString(marked))->Text(), "unit C;\r\n");
   std::remove(marked.c_str());
   EXPECT_EQ(host.Modules().GetModuleCount(), 3);
+}
+
+// A file with a byte order mark is held in the system ANSI code page, and the host is told
+// of each file read, once: not when an open one is opened again.
+TEST(EditorHost, FilesReadAreConvertedAndToldOnce) {
+  TServicesCore host;
+  std::vector<std::pair<String, idehost::TSourceConversion>> told;
+  host.SetFileReadObserver(
+      [&](TEditBuffer& buffer) { told.emplace_back(buffer.GetFileName(), buffer.Conversion()); });
+  const String marked = Utf8ToString(UniqueTempPath("Marked.pas")),
+               plain = Utf8ToString(UniqueTempPath("Plain.pas"));
+  std::ofstream(StringToUtf8(marked), std::ios::binary) << "\xEF\xBB\xBFGr\xC3\xB6\xC3\x9F"
+                                                           "e \xE6\x97\xA5";
+  std::ofstream(StringToUtf8(plain), std::ios::binary) << "Gr\xC3\xB6\xC3\x9F"
+                                                          "e";
+  const ComPtr<TEditBuffer> buffer = host.Open(marked);
+  const std::string expected = StringToAnsi(u"Größe 日");
+  EXPECT_EQ(buffer->Text(), expected);
+  host.Open(marked);
+  EXPECT_EQ(host.LoadBuffer(marked), buffer);
+  EXPECT_EQ(host.LoadBuffer(plain)->Text(),
+            "Gr\xC3\xB6\xC3\x9F"
+            "e");
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].first, marked);
+  EXPECT_EQ(told[0].second.From, idehost::TSourceEncoding::seUtf8);
+  EXPECT_EQ(told[0].second.Lacking, static_cast<size_t>(std::count(expected.begin(), expected.end(), '?')));
+  EXPECT_EQ(told[1].first, plain);
+  EXPECT_EQ(told[1].second.From, idehost::TSourceEncoding::seBytes);
+  std::remove(StringToUtf8(marked).c_str());
+  std::remove(StringToUtf8(plain).c_str());
 }
 
 // A folder, a pipe or a device is no file's text: reading one could wait for a writer or

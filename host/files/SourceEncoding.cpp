@@ -1,0 +1,252 @@
+#include "host/files/SourceEncoding.h"
+
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+#include "host/files/TextScan.h"
+#include "platform/rtl/CodePages.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace idehost {
+
+namespace {
+
+constexpr char16_t ReplacementChar = 0xFFFD;
+// Characters go to the code page a part at a time, a part small enough to stay in the cache.
+constexpr size_t PartUnits = 4096;
+// A run of ASCII bytes at least this long is moved as it is instead of going through a part.
+constexpr size_t LongAsciiRun = 16;
+
+unsigned char ByteAt(std::string_view text, size_t at) {
+  return static_cast<unsigned char>(text[at]);
+}
+
+// Bytes from the start of Text below 0x80, counted up to Most.
+size_t AsciiRunLength(std::string_view text, size_t most = std::string_view::npos) {
+  text = text.substr(0, most);
+  size_t done = 0;
+#if defined(__SSE2__)
+  for (; done + 16 <= text.size(); done += 16) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + done));
+    if (const auto high = static_cast<unsigned>(_mm_movemask_epi8(sixteen)))
+      return done + static_cast<size_t>(std::countr_zero(high));
+  }
+#endif
+  while (done < text.size() && ByteAt(text, done) < 0x80) ++done;
+  return done;
+}
+
+void AppendCodePoint(char32_t value, std::u16string& out) {
+  if (value < 0x10000) {
+    out += static_cast<char16_t>(value);
+    return;
+  }
+  value -= 0x10000;
+  out += static_cast<char16_t>(0xD800 + (value >> 10));
+  out += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+}
+
+struct TDecoded {
+  char32_t Value;
+  size_t Length;  // bytes
+};
+
+// The character that starts Text[At], its first byte 0x80 or above, by the platform's strict
+// rule: a byte that starts no well-formed sequence is U+FFFD by itself.
+TDecoded DecodeUtf8Character(std::string_view text, size_t at) {
+  char32_t value = 0;
+  const size_t length = Utf8SequenceAt(text, at, value);
+  return length == 0 ? TDecoded{ReplacementChar, 1} : TDecoded{value, length};
+}
+
+// Where the converted text goes: over the bytes already read, or into a copy from the point
+// where it would overtake them (a code page that takes more bytes for a character than the
+// file did).
+class TConvertedText {
+ public:
+  explicit TConvertedText(std::string& text) : text_(text) {}
+
+  // Appends Piece once the input is read up to Read; Piece may lie in the input itself.
+  void Put(std::string_view piece, size_t read) {
+    if (!copied_ && written_ + piece.size() > read) {
+      copy_.assign(text_, 0, written_);
+      copied_ = true;
+    }
+    if (copied_)
+      copy_.append(piece);
+    else
+      std::memmove(text_.data() + written_, piece.data(), piece.size());
+    written_ += piece.size();
+  }
+
+  void Finish() {
+    if (copied_)
+      text_ = std::move(copy_);
+    else
+      text_.resize(written_);
+  }
+
+ private:
+  std::string& text_;
+  std::string copy_;
+  size_t written_ = 0;
+  bool copied_ = false;
+};
+
+// Converts the part gathered so far and puts it out.
+class TPartEncoder {
+ public:
+  TPartEncoder(UINT codePage, TConvertedText& out) : encoder_(codePage), out_(out) {
+    part_.reserve(PartUnits + 2);
+  }
+
+  std::u16string& Part() { return part_; }
+  bool Full() const { return part_.size() >= PartUnits; }
+  void Flush(size_t read) {
+    encoded_.clear();
+    lacking_ += encoder_.Encode(part_, encoded_);
+    part_.clear();
+    out_.Put(encoded_, read);
+  }
+  void AddLacking() { ++lacking_; }
+  size_t Lacking() const { return lacking_; }
+
+ private:
+  TAnsiEncoder encoder_;
+  TConvertedText& out_;
+  std::u16string part_;
+  std::string encoded_;
+  size_t lacking_ = 0;
+};
+
+// Long runs of ASCII are moved as they are; the text between them goes through parts.
+size_t ConvertUtf8InParts(std::string& text, UINT codePage) {
+  const std::string_view input = text;  // stays valid: what is written stays below what is read
+  TConvertedText out(text);
+  TPartEncoder encoder(codePage, out);
+  size_t at = Utf8ByteOrderMark.size();
+  while (at < input.size()) {
+    const size_t ascii = AsciiRunLength(input.substr(at));
+    out.Put(input.substr(at, ascii), at + ascii);
+    at += ascii;
+    std::u16string& part = encoder.Part();
+    while (at < input.size() && !encoder.Full()) {
+      const TDecoded decoded = DecodeUtf8Character(input, at);
+      AppendCodePoint(decoded.Value, part);
+      at += decoded.Length;
+      const size_t next = AsciiRunLength(input.substr(at), LongAsciiRun);
+      if (next == LongAsciiRun) break;
+      for (size_t end = at + next; at < end; ++at) part += static_cast<char16_t>(ByteAt(input, at));
+    }
+    encoder.Flush(at);
+  }
+  out.Finish();
+  return encoder.Lacking();
+}
+
+// In a code page of one byte a unit, each character takes no more bytes than in UTF-8, so the
+// text is converted as it is read: what starts sixteen bytes as ASCII is moved as it is, then
+// the character after it converted.
+size_t ConvertUtf8ByUnit(std::string& text, const char* unitBytes) {
+  char* data = text.data();
+  const size_t size = text.size();
+  size_t read = Utf8ByteOrderMark.size(), written = 0, lacking = 0;
+  while (read < size) {
+    size_t ascii = 0;
+#if defined(__SSE2__)
+    if (read + 16 <= size) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + read));
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(sixteen));
+      ascii = high ? static_cast<size_t>(std::countr_zero(high)) : 16;
+      // All sixteen may be stored where they reach no byte still to be read.
+      if (ascii == 16 || read - written >= 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(data + written), sixteen);
+      else
+        std::memmove(data + written, data + read, ascii);
+    }
+#endif
+    if (ascii == 0 && static_cast<unsigned char>(data[read]) < 0x80) {
+      data[written] = data[read];
+      ascii = 1;
+    }
+    read += ascii;
+    written += ascii;
+    if (ascii > 0) continue;
+    const TDecoded decoded = DecodeUtf8Character(std::string_view(data, size), read);
+    read += decoded.Length;
+    if (decoded.Value >= 0x10000) {
+      // Its two halves, which no such code page holds.
+      data[written++] = '?';
+      data[written++] = '?';
+      lacking += 2;
+    } else {
+      const char byte = unitBytes[decoded.Value];
+      data[written++] = byte;
+      lacking += byte == '?';
+    }
+  }
+  text.resize(written);
+  return lacking;
+}
+
+size_t ConvertUtf8(std::string& text, UINT codePage) {
+  const TAnsiEncoder encoder(codePage);
+  if (const char* unitBytes = encoder.UnitBytes()) return ConvertUtf8ByUnit(text, unitBytes);
+  return ConvertUtf8InParts(text, codePage);
+}
+
+size_t ConvertUtf16(std::string& text, bool littleEndian, UINT codePage) {
+  const std::string_view input = text;
+  TConvertedText out(text);
+  TPartEncoder encoder(codePage, out);
+  std::u16string& part = encoder.Part();
+  size_t at = 2;
+  while (at + 1 < input.size()) {
+    for (; at + 1 < input.size() && !encoder.Full(); at += 2) {
+      const unsigned first = ByteAt(input, at), second = ByteAt(input, at + 1);
+      part += static_cast<char16_t>(littleEndian ? first | second << 8 : first << 8 | second);
+    }
+    // A pair's first half waits for its second, in the next part.
+    if (at + 1 < input.size() && IsHighSurrogate(part.back())) {
+      part.pop_back();
+      at -= 2;
+    }
+    encoder.Flush(at);
+  }
+  // A last unit cut short is no character.
+  if (at < input.size()) {
+    out.Put("?", input.size());
+    encoder.AddLacking();
+  }
+  out.Finish();
+  return encoder.Lacking();
+}
+
+}  // namespace
+
+TSourceConversion ConvertSourceText(std::string& Text, UINT CodePage) {
+  if (Text.starts_with(Utf8ByteOrderMark)) return {TSourceEncoding::seUtf8, ConvertUtf8(Text, CodePage)};
+  if (Text.starts_with("\xFF\xFE")) return {TSourceEncoding::seUtf16LE, ConvertUtf16(Text, true, CodePage)};
+  if (Text.starts_with("\xFE\xFF")) return {TSourceEncoding::seUtf16BE, ConvertUtf16(Text, false, CodePage)};
+  return {};
+}
+
+const char* EncodingName(TSourceEncoding Encoding) {
+  switch (Encoding) {
+    case TSourceEncoding::seUtf8:
+      return "UTF-8";
+    case TSourceEncoding::seUtf16LE:
+      return "UTF-16 LE";
+    case TSourceEncoding::seUtf16BE:
+      return "UTF-16 BE";
+    case TSourceEncoding::seBytes:
+      break;
+  }
+  return "bytes";
+}
+
+}  // namespace idehost

@@ -1,0 +1,29 @@
+// Source files as an IDE with 8-bit editor buffers reads them: a file that starts with a
+// UTF-8 or UTF-16 byte order mark is held as its text in the ANSI code page, any other file
+// as its bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/win32/Windows.h"
+
+namespace idehost {
+
+enum class TSourceEncoding : uint8_t { seBytes, seUtf8, seUtf16LE, seUtf16BE };
+
+struct TSourceConversion {
+  TSourceEncoding From = TSourceEncoding::seBytes;  // seBytes: left as it was
+  size_t Lacking = 0;                               // characters the code page lacks, now '?'
+};
+
+// Converts a file's bytes in place, in one pass over them, dropping the byte order mark. A
+// byte that starts no well-formed UTF-8 sequence, or a lone surrogate, counts as a character
+// the code page lacks. EConvertError when the code page cannot be converted here.
+TSourceConversion ConvertSourceText(std::string& Text, UINT CodePage);
+
+// "UTF-8", "UTF-16 LE" ...
+const char* EncodingName(TSourceEncoding Encoding);
+
+}  // namespace idehost
