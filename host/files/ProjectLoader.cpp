@@ -81,6 +81,46 @@ struct TBuildConfiguration {
   int Line;
 };
 
+// A configuration a project that lists none (the 2007 format, or one written by hand) names
+// in a group's condition: '$(Config)'=='Debug', '$(Configuration)|$(Platform)'=='Debug|AnyCPU'.
+struct TConditionedConfiguration {
+  std::string Name;
+  std::string Platform;  // empty when the condition names none
+};
+
+// The text between the quotes that start Rest (after blanks), which it then follows.
+std::optional<std::string_view> TakeQuoted(std::string_view& rest) {
+  rest = TrimLeft(rest, WhiteSpace);
+  const size_t close = rest.starts_with('\'') ? rest.find('\'', 1) : std::string_view::npos;
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view quoted = rest.substr(1, close - 1);
+  rest.remove_prefix(close + 1);
+  return quoted;
+}
+
+// The configuration a condition that compares the property with a literal names, or none when
+// the condition is of another form.
+std::optional<TConditionedConfiguration> ConfigurationComparedIn(std::string_view condition,
+                                                                 const std::string& property) {
+  std::string_view rest = condition;
+  const std::optional<std::string_view> left = TakeQuoted(rest);
+  rest = TrimLeft(rest, WhiteSpace);
+  if (!left || !rest.starts_with("==")) return std::nullopt;
+  rest.remove_prefix(2);
+  const std::optional<std::string_view> right = TakeQuoted(rest);
+  if (!right || !Trim(rest, WhiteSpace).empty() || right->empty()) return std::nullopt;
+  const std::string reference = "$(" + property + ")";
+  if (SameAscii(*left, reference)) return TConditionedConfiguration{std::string(*right), {}};
+  const size_t bar = right->find('|');
+  if (!SameAscii(*left, reference + "|$(Platform)") || bar == std::string_view::npos) return std::nullopt;
+  return TConditionedConfiguration{std::string(right->substr(0, bar)), std::string(right->substr(bar + 1))};
+}
+
+// A package lists the packages it requires beside its units, by their compiled form.
+bool IsRequiredPackage(std::string_view include) {
+  return include.size() > 4 && SameAscii(include.substr(include.size() - 4), ".dcp");
+}
+
 // The project file as UTF-8 with LF line ends, so that the parser's offsets and the lines
 // counted here agree: UTF-16 (by its byte order mark) is converted, and CR LF and a lone CR
 // end a line as XML has them do.
@@ -158,6 +198,18 @@ class TDprojReader {
     return configurations;
   }
 
+  // The configurations the property groups' conditions name, each once, in document order.
+  std::vector<TConditionedConfiguration> ConditionedConfigurations(const std::string& property) const {
+    std::vector<TConditionedConfiguration> configurations;
+    for (const pugi::xml_node group : root_.children("PropertyGroup")) {
+      const auto named = ConfigurationComparedIn(group.attribute("Condition").value(), property);
+      if (named && std::none_of(configurations.begin(), configurations.end(),
+                                [&](const auto& known) { return SameAscii(known.Name, named->Name); }))
+        configurations.push_back(*named);
+    }
+    return configurations;
+  }
+
   std::vector<TProjectUnit> Units(const TPropertySet& properties) const {
     std::vector<TProjectUnit> units;
     TValueBudget budget;
@@ -167,6 +219,7 @@ class TDprojReader {
         budget.Take(expanded.size());
         return expanded;
       });
+      if (IsRequiredPackage(include)) return;
       units.push_back({Utf8ToString(include), ResolveProjectPath(file_.parent_path(), include),
                        Utf8ToString(Trim(item.child("Form").text().get(), WhiteSpace))});
     });
@@ -228,7 +281,6 @@ TPropertySet ConfigurationGlobals(const TDprojReader& reader,
                                   const std::string& name) {
   TPropertySet globals = reader.Globals();
   globals.SetGlobal("Config", name);
-  if (configurations.empty()) return globals;  // the project's own conditions decide
   const TBuildConfiguration* current = FindConfiguration(configurations, name, &TBuildConfiguration::Name);
   if (!current)
     RaiseLoadError(
@@ -251,6 +303,35 @@ TPropertySet ConfigurationGlobals(const TDprojReader& reader,
   return globals;
 }
 
+// A project that lists no configurations is read as the IDE reads one when it upgrades it: each
+// configuration its conditions name is one, on the platform named with it. The chosen one
+// must be among them or be the project's default.
+TPropertySet ConditionedGlobals(const TDprojReader& reader, const std::string& property,
+                                const std::string& defaultName, std::string& name, bool requested) {
+  TPropertySet globals = reader.Globals();
+  std::vector<TConditionedConfiguration> named = reader.ConditionedConfigurations(property);
+  const auto isNamed = [&](const std::string& wanted) {
+    return std::find_if(named.begin(), named.end(),
+                        [&](const auto& configuration) { return SameAscii(configuration.Name, wanted); });
+  };
+  if (!defaultName.empty() && isNamed(defaultName) == named.end()) named.push_back({defaultName, {}});
+  const auto known = isNamed(name);
+  if (known == named.end() && requested) {
+    std::string names;
+    for (const TConditionedConfiguration& configuration : named)
+      names += (names.empty() ? "" : ", ") + configuration.Name;
+    RaiseLoadError(reader.File(), 0,
+                   "no configuration is named \"" + name + "\" (" +
+                       (names.empty() ? "the project names none" : "there are " + names) + ")");
+  }
+  if (known != named.end()) {
+    name = known->Name;  // as the project spells it
+    if (!known->Platform.empty()) globals.SetGlobal("Platform", known->Platform);
+  }
+  globals.SetGlobal(property, name);
+  return globals;
+}
+
 // A configuration's key (Cfg_1) and its platform forms (Cfg_1_Win32) only switch groups on.
 bool IsConfigurationSwitch(std::string_view name, const std::vector<TBuildConfiguration>& configurations) {
   if (SameAscii(name, "CfgParent")) return true;
@@ -269,17 +350,28 @@ TProjectData LoadDproj(const fs::path& file, const String& requestedConfig) {
   const TPropertySet defaults = reader.Evaluate(reader.Globals());
   const std::vector<TBuildConfiguration> configurations = reader.BuildConfigurations(defaults);
 
+  // The 2007 format names the configuration as MSBuild does, beside a platform of its own.
+  const bool msbuildNames =
+      configurations.empty() && !defaults.Find("Config") && defaults.Find("Configuration");
+  const std::string property = msbuildNames ? "Configuration" : "Config";
+
   TProjectData project;
   project.ProjectFile = file;
-  project.DefaultConfig = Utf8ToString(defaults.Get("Config"));
-  std::string config = requestedConfig.empty() ? defaults.Get("Config") : StringToUtf8(requestedConfig);
+  project.DefaultConfig = Utf8ToString(defaults.Get(property));
+  std::string config = requestedConfig.empty() ? defaults.Get(property) : StringToUtf8(requestedConfig);
   if (config.empty()) config = "Base";
-  if (const TBuildConfiguration* known =
-          FindConfiguration(configurations, config, &TBuildConfiguration::Name))
-    config = known->Name;  // as the project spells it
+  TPropertySet globals;
+  if (configurations.empty()) {
+    globals = ConditionedGlobals(reader, property, defaults.Get(property), config, !requestedConfig.empty());
+  } else {
+    if (const TBuildConfiguration* known =
+            FindConfiguration(configurations, config, &TBuildConfiguration::Name))
+      config = known->Name;  // as the project spells it
+    globals = ConfigurationGlobals(reader, configurations, config);
+  }
   project.Config = Utf8ToString(config);
 
-  const TPropertySet properties = reader.Evaluate(ConfigurationGlobals(reader, configurations, config));
+  const TPropertySet properties = reader.Evaluate(std::move(globals));
   const TProperty* mainSource = properties.Find("MainSource");
   if (!mainSource || Trim(mainSource->Value, WhiteSpace).empty())
     RaiseLoadError(file, mainSource ? mainSource->Line : 0, "the project names no main source");
@@ -298,8 +390,13 @@ TProjectData LoadDproj(const fs::path& file, const String& requestedConfig) {
 // ---------------------------------------------------------------------------
 // Bare .dpr and .dpk sources
 
-TProjectData LoadSource(const fs::path& file, bool isPackage) {
+TProjectData LoadSource(const fs::path& file, bool isPackage, const String& requestedConfig) {
   const std::string source = ReadProjectFile(file);
+  // The IDE keeps configurations in the .dproj, which a bare source lacks.
+  if (!requestedConfig.empty())
+    RaiseLoadError(file, 0,
+                   "no configuration is named \"" + StringToUtf8(requestedConfig) +
+                       "\" (a project source without its .dproj has none)");
   TProjectData project;
   project.ProjectFile = file;
   project.MainSource = file;
@@ -315,7 +412,7 @@ TProjectData LoadProject(const fs::path& File, const String& Config) {
   const fs::path file = fs::absolute(File);
   const std::string extension = LowerAscii(file.extension().string());
   if (extension == ".dproj") return LoadDproj(file, Config);
-  if (extension == ".dpr" || extension == ".dpk") return LoadSource(file, extension == ".dpk");
+  if (extension == ".dpr" || extension == ".dpk") return LoadSource(file, extension == ".dpk", Config);
   RaiseLoadError(file, 0, "not a Delphi project (.dproj, .dpr or .dpk)");
 }
 

@@ -117,6 +117,42 @@ TEST(ProjectLoader, ChosenConfigurationAppliesBaseThenItsChainOfParents) {
       << error;
 }
 
+// A project in the 2007 format lists no configurations: its groups' conditions name them with
+// the platform AnyCPU, and each applies as the IDE has it once it upgrades the project.
+TEST(ProjectLoader, ProjectOfThe2007FormatAppliesItsOwnConfigurations) {
+  const fs::path legacy =
+      fs::absolute(fs::path(TRACEPIN_SOURCE_DIR) / "tests" / "data" / "Legacy" / "Legacy.dproj");
+  const struct {
+    const char16_t* Requested;
+    const char16_t* Config;
+    const char16_t* Define;
+    bool DebugDCUs;
+  } cases[] = {
+      {u"", u"Debug", u"DEBUG", true},
+      {u"Release", u"Release", u"RELEASE", false},
+      {u"rElEaSe", u"Release", u"RELEASE", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Requested));
+    const TProjectData project = LoadProject(legacy, c.Requested);
+    EXPECT_EQ(project.DefaultConfig, u"Debug");
+    EXPECT_EQ(project.Config, c.Config);
+    EXPECT_EQ(*FindOption(project, u"DCC_Define"), Variant(c.Define));
+    EXPECT_EQ(FindOption(project, u"DCC_DebugDCUs") != nullptr, c.DebugDCUs);
+    EXPECT_EQ(*FindOption(project, u"DCC_DCCCompiler"), Variant(u"DCC32"))
+        << "the groups without a condition";
+    ASSERT_EQ(project.Units.size(), 1u);
+    EXPECT_EQ(project.Units[0].Form, u"frmLegacy");
+  }
+}
+
+TEST(ProjectLoader, PackageRequirementsAreNoUnits) {
+  const TProjectData project = LoadProject(
+      fs::absolute(fs::path(TRACEPIN_SOURCE_DIR) / "tests" / "data" / "Package" / "TracePack.dproj"));
+  ASSERT_EQ(project.Units.size(), 1u);
+  EXPECT_EQ(project.Units[0].Include, u"TracePackUnit.pas");
+}
+
 TEST(ProjectLoader, IDEReportsTheDebugDCUSwitchAsLinkDebugVcl) {
   const auto debug = IDEProjectOptions(LoadProject(kSample / "LogDemo.dproj"));
   const auto release = IDEProjectOptions(LoadProject(kSample / "LogDemo.dproj", u"Release"));
@@ -309,6 +345,46 @@ TEST_F(ProjectLoaderFiles, BrokenProjectsAreClearErrors) {
   fs::create_directory(folder_ / "Folder.dpr");
   EXPECT_TRUE(LoadError(folder_ / "Folder.dpr").ends_with("Folder.dpr: not a file"));
   EXPECT_TRUE(LoadError(Write("Notes.txt", "x")).ends_with("not a Delphi project (.dproj, .dpr or .dpk)"));
+}
+
+// A configuration is one the project names, in every format; a bare source names none.
+TEST_F(ProjectLoaderFiles, UnknownConfigurationIsAnErrorInEveryFormat) {
+  const fs::path data = fs::absolute(fs::path(TRACEPIN_SOURCE_DIR) / "tests" / "data");
+  const fs::path byCondition = Dproj(
+      "  <PropertyGroup Condition=\"'$(Config)'=='Release'\">\n    <Marker>yes</Marker>\n  "
+      "</PropertyGroup>\n");
+  const fs::path withoutConfig = Write("Plain.dproj",
+                                       "<Project>\n  <PropertyGroup>\n    <MainSource>Demo.dpr</MainSource>\n"
+                                       "  </PropertyGroup>\n</Project>\n");
+  const struct {
+    fs::path File;
+    const char16_t* Config;
+    std::string Error;  // empty: it loads
+  } cases[] = {
+      {kSample / "LogDemo.dproj", u"Nightly", "(there are Profiling, Release, Base, Debug)"},
+      {data / "Legacy" / "Legacy.dproj", u"Nightly", "(there are Release, Debug)"},
+      {data / "Legacy" / "Legacy.dproj", u"Base", "(there are Release, Debug)"},
+      {byCondition, u"Nightly", "(there are Release, Debug)"},
+      {byCondition, u"release", ""},
+      {byCondition, u"Debug", ""},
+      {withoutConfig, u"Debug", "(the project names none)"},
+      {kSample / "LogDemo.dpr", u"Debug", "(a project source without its .dproj has none)"},
+      {Write("Pack.dpk", "package Pack;\ncontains\nend.\n"), u"Release",
+       "(a project source without its .dproj has none)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File.string() + " " + StringToUtf8(c.Config));
+    if (c.Error.empty()) {
+      EXPECT_TRUE(SameText(LoadProject(c.File, c.Config).Config, c.Config));
+      continue;
+    }
+    const std::string error = LoadError(c.File, c.Config);
+    EXPECT_NE(error.find("no configuration is named \"" + StringToUtf8(c.Config) + "\" " + c.Error),
+              std::string::npos)
+        << error;
+  }
+  EXPECT_NE(FindOption(LoadProject(byCondition, u"Release"), u"Marker"), nullptr);
+  EXPECT_EQ(FindOption(LoadProject(byCondition), u"Marker"), nullptr);
 }
 
 TEST_F(ProjectLoaderFiles, WindowsPathsResolveWhateverTheirLetterCase) {

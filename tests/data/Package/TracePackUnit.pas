@@ -1,0 +1,13 @@
+unit TracePackUnit;
+
+interface
+
+procedure Register;
+
+implementation
+
+procedure Register;
+begin
+end;
+
+end.
