@@ -118,7 +118,8 @@ TEST(EditorHost, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
 // A file with a byte order mark is held in the system ANSI code page, and the host is told
 // of each file read, once: not when an open one is opened again.
 TEST(EditorHost, FilesReadAreConvertedAndToldOnce) {
-  TServicesCore host;
+  TProcessBindings bindings;
+  TServicesCore host{bindings};
   std::vector<std::pair<String, idehost::TSourceConversion>> told;
   host.SetFileReadObserver(
       [&](TEditBuffer& buffer) { told.emplace_back(buffer.GetFileName(), buffer.Conversion()); });
