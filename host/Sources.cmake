@@ -9,6 +9,7 @@ set(IDEHOST_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/features/ProjectCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/features/RegistryCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/features/SoakCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/files/HiveStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/MSBuildEvaluation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/PascalSource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/ProjectLoader.cpp

@@ -24,6 +24,9 @@ TRegistryHive* CurrentUserHive();
 void PublishCurrentUserHive();
 void RefreshCurrentUserHive();
 
+// Null (the default): nothing keeps the hive in a file.
+void SetRegistryKeeper(TRegistryKeeper* Keeper);
+
 // Key handles opened and not yet closed, so the host can name those a plug-in leaves. On
 // Windows those of the process on keys of the bound hive, the binding's own left out.
 size_t OpenRegistryKeyCount();

@@ -75,6 +75,18 @@ void THostedPlatform::SetRegistryFailure(TRegistryCalls Failing, uint32_t Skip) 
   skip_ = Skip;
 }
 
+void THostedPlatform::RegistryKeyOpening() {
+  if (TRegistryKeeper* keeper = keeper_.load()) keeper->Opening();
+}
+
+void THostedPlatform::RegistryKeyFlushed() {
+  if (TRegistryKeeper* keeper = keeper_.load()) keeper->Flush();
+}
+
+void THostedPlatform::SetRegistryKeeper(TRegistryKeeper* Keeper) {
+  keeper_ = Keeper;
+}
+
 uint32_t THostedPlatform::SystemCodePage() const {
   return codePage_.load();
 }

@@ -14,6 +14,18 @@
 #include "hosting/CurrentUserHive.h"
 #include "platform/rtl/PlatformHost.h"
 
+// What keeps the bound hive in a file, as the registry keeps a hive on disk: told before a key
+// is opened and when a key written through is closed or flushed (see TPlatformHost). It
+// reports its own failures: the registry calls go on.
+class TRegistryKeeper {
+ public:
+  virtual void Opening() = 0;
+  virtual void Flush() = 0;
+
+ protected:
+  ~TRegistryKeeper() = default;
+};
+
 class THostedPlatform final : public TPlatformHost {
  public:
   static THostedPlatform& Instance();
@@ -35,6 +47,10 @@ class THostedPlatform final : public TPlatformHost {
   uint32_t SystemCodePage() const override;
   void SetSystemCodePage(uint32_t CodePage);
 
+  void RegistryKeyOpening() override;
+  void RegistryKeyFlushed() override;
+  void SetRegistryKeeper(TRegistryKeeper* Keeper);
+
  private:
   THostedPlatform();
   ~THostedPlatform() override;
@@ -49,4 +65,6 @@ class THostedPlatform final : public TPlatformHost {
   TRegistryCalls failing_;
   uint32_t skip_ = 0;
   std::atomic<uint32_t> codePage_{1252};
+  // Called outside lock_: the keeper reads and writes files, and may be slow.
+  std::atomic<TRegistryKeeper*> keeper_{nullptr};
 };

@@ -1,6 +1,7 @@
 // Whole files as the host keeps its settings in them, through the system's file calls.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,6 +25,24 @@ TFileResult ReadWholeFile(const std::filesystem::path& File, std::string& Text);
 // a failure File is as it was and no temporary file is left, and the reason starts with the
 // step that failed ("writing: ..."). File's folder must exist.
 TFileResult ReplaceWholeFile(const std::filesystem::path& File, std::string_view Text);
+
+// An exclusive lock on File for the processes that take it: File with ".lock" added, beside
+// the file a symbolic link names, made when missing and left for the next taker. The
+// constructor waits while another holds it (flock on POSIX, LockFileEx on Windows); the lock
+// goes with the object. File's folder must exist.
+class TFileLock {
+ public:
+  explicit TFileLock(const std::filesystem::path& File);
+  ~TFileLock();
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+  // Failed, with the step that failed ("cannot lock it: ..."), when the lock is not held.
+  const TFileResult& Result() const { return result_; }
+
+ private:
+  intptr_t handle_;  // the lock file's descriptor or handle
+  TFileResult result_;
+};
 
 // Where the user's programs keep their settings: $XDG_CONFIG_HOME, else ~/.config; on
 // Windows the roaming application data folder (%APPDATA%).

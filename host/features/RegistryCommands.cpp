@@ -6,6 +6,7 @@
 #include "host/script/ScriptRunner.h"
 #include "hosting/CurrentUserHive.h"
 #include "platform/win32/RegistryHive.h"
+#include "hosting/WholeFiles.h"
 
 namespace idehost {
 
@@ -27,6 +28,8 @@ class TRegistryCommands : public THostFeature {
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("registry", "registry", [this](const TScriptLine& line) {
       ExpectWords(line, 0);
+      // As a registry editor opened now, it shows what other processes saved.
+      ide_.HiveStore().Opening();
       RefreshCurrentUserHive();
       ide_.Out() << RegistryText(ide_.Hive());
     });
@@ -60,6 +63,11 @@ class TRegistryCommands : public THostFeature {
     if (keyWord.empty() || nameWord.empty()) throw EScriptUsage();
     if (!ide_.HasShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
     const std::filesystem::path& file = ide_.RegistryFile();
+    std::error_code ignored;  // a folder that cannot be made fails the lock, which says why
+    std::filesystem::create_directories(file.has_parent_path() ? file.parent_path() : ".", ignored);
+    // Read and written under the lock, as another host may be saving the same file.
+    const TFileLock lock(file);
+    if (lock.Result().Failed()) throw EScriptError(Utf8ToString(file.string() + ": " + lock.Result().Reason));
     TRegistryHive hive;
     TRegistryFileForm form = TRegistryFileForm::rffUtf8;
     const TFileResult read = ReadRegistryFile(file, hive, &form);

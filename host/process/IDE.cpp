@@ -11,6 +11,11 @@ TIDEHost::TIDEHost(std::ostream& Out, THostSettings Settings)
     : out_(Out),
       settings_(std::move(Settings)),
       registryFile_(settings_.RegistryFile.value_or(DefaultRegistryFile())),
+      hiveStore_(hive_, registryFile_,
+                 [this](const std::string& line, bool failure) {
+                   out_ << line << '\n';
+                   if (failure) status_.Fail();
+                 }),
       services_(std::make_unique<TServicesCore>(bindings_)) {
   bindings_.BindCurrentUserHive(&hive_);
   bindings_.BindExceptionHandler(TExceptionEvent(this, &TIDEHost::ShowError));
@@ -22,6 +27,7 @@ TIDEHost::TIDEHost(std::ostream& Out, THostSettings Settings)
 
 TIDEHost::~TIDEHost() {
   Shutdown();
+  SetRegistryKeeper(nullptr);
   features_.clear();
   editWindow_.reset();
   services_.reset();
@@ -34,7 +40,8 @@ void TIDEHost::DefineCommands(TScriptRunner& Runner) {
 void TIDEHost::Start() {
   if (started_) return;
   started_ = true;
-  LoadRegistry();
+  hiveStore_.Load();
+  SetRegistryKeeper(&hiveStore_);
   for (const auto& feature : features_) feature->Starting();
   LoadExperts();
   for (const auto& feature : features_) feature->Started();
@@ -44,7 +51,8 @@ void TIDEHost::Shutdown() {
   if (!started_ || shutDown_) return;
   shutDown_ = true;
   ReleasePlugins();
-  SaveRegistry();
+  hiveStore_.Save();
+  SetRegistryKeeper(nullptr);
 }
 
 void TIDEHost::RestartPlugins() {
@@ -64,30 +72,6 @@ void TIDEHost::ReleasePlugins() {
 
 void TIDEHost::AddPluginRegistrations(std::vector<TLeftover>& Out) const {
   for (const auto& feature : features_) feature->AddRegistrations(Out);
-}
-
-void TIDEHost::LoadRegistry() {
-  RefreshCurrentUserHive();
-  const TFileResult read = ReadRegistryFile(registryFile_, hive_, &registryForm_);
-  PublishCurrentUserHive();
-  if (!read.Failed()) return;
-  mayWriteRegistry_ = false;
-  status_.Fail();
-  out_ << "registry " << read.Reason << " (running with the settings read before it; the file will not be written)\n";
-}
-
-void TIDEHost::SaveRegistry() {
-  if (!mayWriteRegistry_) return;
-  try {
-    RefreshCurrentUserHive();
-    if (const std::optional<String> why = SaveRegistryFile(hive_, registryFile_, registryForm_)) {
-      out_ << "registry " << StringToUtf8(*why) << '\n';
-      registryForm_ = TRegistryFileForm::rffUtf16;
-    }
-  } catch (const Exception& error) {
-    status_.Fail();
-    ReportError(error);
-  }
 }
 
 void TIDEHost::LoadExperts() {

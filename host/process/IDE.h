@@ -13,7 +13,7 @@
 #include "host/ui/EditWindow.h"
 #include "host/services/ServicesCore.h"
 #include "host/features/HostFeature.h"
-#include "host/files/RegistryFile.h"
+#include "host/files/HiveStore.h"
 #include "host/process/PluginLoader.h"
 #include "host/process/RunStatus.h"
 #include "platform/win32/RegistryHive.h"
@@ -41,7 +41,8 @@ class TIDEHost : public TObject {
   void DefineCommands(TScriptRunner& Runner);
   // Reads the hive, opens the project and loads the plug-ins, reporting what fails.
   void Start();
-  // Releases the plug-ins as the IDE does at exit, unloads them and writes the hive.
+  // Releases the plug-ins as the IDE does at exit, unloads them and saves what is left of the
+  // hive's changes (a key closed or flushed is saved at once).
   // Only the first call does anything.
   void Shutdown();
   bool HasShutDown() const { return shutDown_; }
@@ -58,6 +59,7 @@ class TIDEHost : public TObject {
   // The process-wide globals, bound while the host lives.
   TProcessBindings& Bindings() { return bindings_; }
   TRegistryHive& Hive() { return hive_; }
+  THiveStore& HiveStore() { return hiveStore_; }
   TPluginLoader& Plugins() { return plugins_; }
   const std::filesystem::path& RegistryFile() const { return registryFile_; }
 
@@ -80,8 +82,6 @@ class TIDEHost : public TObject {
   // Releases the wizards, lets the features see what the plug-ins left and let go of what
   // they hold of theirs, and unloads them.
   void ReleasePlugins();
-  void LoadRegistry();
-  void SaveRegistry();
   void ShowError(TObject* Sender, const Exception& Error);
   void ReportModal(const TModalEvent& Event);
   void ReportConversion(TEditBuffer& Buffer);
@@ -89,11 +89,10 @@ class TIDEHost : public TObject {
   std::ostream& out_;
   THostSettings settings_;
   std::filesystem::path registryFile_;
-  bool mayWriteRegistry_ = true;
-  TRegistryFileForm registryForm_ = TRegistryFileForm::rffUtf8;  // as the file was read
   TRegistryHive hive_;
   // Before what it binds, which it unbinds when the host goes.
   TProcessBindings bindings_;
+  THiveStore hiveStore_;
   std::unique_ptr<TServicesCore> services_;
   std::unique_ptr<TEditWindow> editWindow_;
   TPluginLoader plugins_;

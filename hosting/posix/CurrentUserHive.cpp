@@ -11,6 +11,10 @@ void PublishCurrentUserHive() {}
 
 void RefreshCurrentUserHive() {}
 
+void SetRegistryKeeper(TRegistryKeeper* Keeper) {
+  THostedPlatform::Instance().SetRegistryKeeper(Keeper);
+}
+
 size_t OpenRegistryKeyCount() {
   return THostedPlatform::Instance().LiveCount(TPlatformObject::poRegistryKey);
 }

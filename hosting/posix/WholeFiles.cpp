@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,27 @@ TFileResult ReplaceWholeFile(const fs::path& Path, std::string_view Text) {
   if (const int rc = temp.RenameTo(File)) return Failure("replacing", rc);
   SyncFolder(folder);
   return {};
+}
+
+TFileLock::TFileLock(const fs::path& File) {
+  std::error_code error;
+  const fs::path target = fs::weakly_canonical(File, error);
+  const std::string path = (error ? File : target).string() + ".lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  handle_ = fd;
+  if (fd < 0) {
+    result_ = ::Failure("cannot open its lock file", errno);
+    return;
+  }
+  while (::flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) {
+      result_ = ::Failure("cannot lock it", errno);
+      return;
+    }
+}
+
+TFileLock::~TFileLock() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));  // which ends the lock
 }
 
 fs::path UserConfigFolder() {

@@ -204,6 +204,10 @@ void RefreshCurrentUserHive() {
   *hive = std::move(fresh);
 }
 
+void SetRegistryKeeper(TRegistryKeeper* Keeper) {
+  THostedPlatform::Instance().SetRegistryKeeper(Keeper);
+}
+
 size_t OpenRegistryKeyCount() {
   if (!binding.Key) return 0;
   // Keys the system opens for itself lie elsewhere; the binding holds two handles of its own

@@ -148,6 +148,28 @@ TFileResult ReplaceWholeFile(const fs::path& File, std::string_view Text) {
   return {};
 }
 
+TFileLock::TFileLock(const fs::path& File) {
+  std::error_code error;
+  const fs::path target = fs::weakly_canonical(File, error);
+  const fs::path path = (error ? File : target).wstring() + L".lock";
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  handle_ = reinterpret_cast<intptr_t>(file);
+  if (file == INVALID_HANDLE_VALUE) {
+    result_ = ::Failure("cannot open its lock file", GetLastError());
+    return;
+  }
+  OVERLAPPED start{};
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &start))
+    result_ = ::Failure("cannot lock it", GetLastError());
+}
+
+TFileLock::~TFileLock() {
+  const auto file = reinterpret_cast<HANDLE>(handle_);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);  // which ends the lock
+}
+
 fs::path UserConfigFolder() {
   if (const std::optional<fs::path> appData = EnvironmentPath(L"APPDATA")) return *appData;
   if (const std::optional<fs::path> profile = EnvironmentPath(L"USERPROFILE"))

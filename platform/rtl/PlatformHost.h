@@ -30,6 +30,12 @@ class TPlatformHost {
   // Asked before each registry call of that kind; true makes it fail with ERROR_ACCESS_DENIED.
   virtual bool RegistryCallFails(TRegistryCall Call) = 0;
   virtual uint32_t SystemCodePage() const = 0;
+  // The registry keeps the bound hive on disk: the host is told before a key is opened, so the
+  // hive takes in what other processes saved, and when a key written through is closed or
+  // flushed, so that it is saved. The stand-in's calls tell it; on Windows, whose calls cannot
+  // be watched, the registry accessor tells of each key it opens and closes, written or not.
+  virtual void RegistryKeyOpening() = 0;
+  virtual void RegistryKeyFlushed() = 0;
 };
 
 // The host stays installed until it installs null; it must outlive every call through it.
@@ -41,4 +47,10 @@ inline void TellObjectMade(TPlatformObject Kind, const void* Object) {
 }
 inline void TellObjectFreed(TPlatformObject Kind, const void* Object) {
   if (TPlatformHost* host = PlatformHost()) host->ObjectFreed(Kind, Object);
+}
+inline void TellRegistryKeyOpening() {
+  if (TPlatformHost* host = PlatformHost()) host->RegistryKeyOpening();
+}
+inline void TellRegistryKeyFlushed() {
+  if (TPlatformHost* host = PlatformHost()) host->RegistryKeyFlushed();
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/rtl/PlatformHost.h"
 #include "platform/win32/LittleEndian.h"
 
 DEFINE_CLASS(TRegIniFile, TObject)
@@ -75,9 +76,15 @@ std::optional<int32_t> IntegerOf(const TStoredValue& value) {
 }  // namespace
 
 TRegIniFile::TRegIniFile(const String& FileName) : fileName_(FileName) {
+  if (!Win32StandIn) TellRegistryKeyOpening();
   if (RegCreateKeyExW(HKEY_CURRENT_USER, WideText(fileName_.c_str()), 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_ALL_ACCESS, nullptr, key_.Out(), nullptr) != ERROR_SUCCESS)
     throw ERegistryException(u"Failed to create key " + fileName_);
+}
+
+TRegIniFile::~TRegIniFile() {
+  key_.Close();
+  if (!Win32StandIn) TellRegistryKeyFlushed();
 }
 
 String TRegIniFile::ReadString(const String& Section, const String& Ident, const String& Default) {

@@ -11,13 +11,15 @@ DECLARE_EXCEPTION(ERegistryException, Exception)
 class TKeyHandle {
  public:
   TKeyHandle() = default;
-  ~TKeyHandle() {
-    if (handle_) RegCloseKey(handle_);
-  }
+  ~TKeyHandle() { Close(); }
   TKeyHandle(const TKeyHandle&) = delete;
   TKeyHandle& operator=(const TKeyHandle&) = delete;
   HKEY* Out() { return &handle_; }
   HKEY Get() const { return handle_; }
+  void Close() {
+    if (handle_) RegCloseKey(handle_);
+    handle_ = nullptr;
+  }
 
  private:
   HKEY handle_ = nullptr;
@@ -29,6 +31,8 @@ class TRegIniFile : public TObject {
   // Opens HKEY_CURRENT_USER\FileName, creating the key when missing; the key stays open until
   // destruction. ERegistryException when it cannot be opened.
   explicit TRegIniFile(const String& FileName);
+  // Closes the key, after which what was written through it is saved.
+  ~TRegIniFile() override;
 
   const String& FileName() const { return fileName_; }
 

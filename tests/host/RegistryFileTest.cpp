@@ -493,7 +493,9 @@ TEST_F(RegistryFile, TwoHostsWritingOneHiveLeaveOneWholeFile) {
   ASSERT_NE(owner, nullptr);
   const String text(reinterpret_cast<const char16_t*>(owner->Data.data()));
   EXPECT_TRUE(text == String(4000, u'A') || text == String(4000, u'B'));
-  EXPECT_EQ(FolderEntries().size(), 3u);  // the hive and the two scripts, no temporary file
+  // The hive, its lock file and the two scripts, no temporary file.
+  EXPECT_EQ(FolderEntries().size(), 4u);
+  EXPECT_TRUE(fs::exists(folder_ / "registry.reg.lock"));
 }
 
 TEST(RegistryFileLocation, FollowsXdgConfigHomeElseHome) {

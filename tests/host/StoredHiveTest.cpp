@@ -1,7 +1,9 @@
-// The hive file as idehost processes with the plug-in leave it: in the form it was found in.
+// The hive file as idehost processes with the plug-in leave it: in the form it was found in,
+// holding what was accepted even when the process is killed, and what other processes saved.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "host/files/RegistryFile.h"
 #include "platform/rtl/CodePages.h"
@@ -20,15 +22,38 @@ class StoredHive : public testing::Test {
   void SetUp() override { folder_ = MakeTempFolder("hc-stored-hive"); }
   void TearDown() override { fs::remove_all(folder_); }
 
+  static std::string Idehost() {
+    return fs::absolute(fs::path(TRACEPIN_PLUGIN_PATH).parent_path() /
+                        ("idehost" + std::string(TRACEPIN_EXECUTABLE_SUFFIX)))
+        .string();
+  }
+
   // Runs idehost with the plug-in on the hive file, the script given as its lines.
   std::string RunHost(const std::string& Script, int* Status) const {
     const fs::path script = folder_ / "run.script";
     std::ofstream(script, std::ios::binary) << Script;
-    const fs::path idehost = fs::absolute(fs::path(TRACEPIN_PLUGIN_PATH).parent_path() /
-                                          ("idehost" + std::string(TRACEPIN_EXECUTABLE_SUFFIX)));
-    return CommandOutput(StartCommand("\"" + idehost.string() + "\" --expert \"" + TRACEPIN_PLUGIN_PATH +
+    return CommandOutput(StartCommand("\"" + Idehost() + "\" --expert \"" + TRACEPIN_PLUGIN_PATH +
                                       "\" --registry \"" + Hive().string() + "\" \"" + script.string() + "\""),
                          Status);
+  }
+
+  // idehost on the hive file, its script the lines the test writes to it; once its plug-ins
+  // are in (the splash line), or at once without one.
+  std::unique_ptr<TChildProcess> StartHost(bool WithPlugin) const {
+    std::vector<std::string> arguments = {Idehost(), "--registry", Hive().string(), "-"};
+    if (WithPlugin) arguments.insert(arguments.begin() + 1, {"--expert", TRACEPIN_PLUGIN_PATH});
+    auto host = std::make_unique<TChildProcess>(arguments);
+    if (WithPlugin) {
+      EXPECT_TRUE(host->ReadUntil("splash Tracepin")) << host->output;
+    }
+    return host;
+  }
+
+  TRegistryHive HiveOnDisk() const {
+    TRegistryHive hive;
+    const auto result = idehost::ReadRegistryFile(Hive(), hive);
+    EXPECT_EQ(result.Status, TFileStatus::fsDone) << result.Reason;
+    return hive;
   }
 
   fs::path Hive() const { return folder_ / "registry.reg"; }
@@ -88,6 +113,97 @@ TEST_F(StoredHive, AnAcceptedPageIsWrittenInTheFormTheHiveCameIn) {
     EXPECT_EQ(TextOf(read.FindKey(SetupKey)->FindValue(u"CodeSiteMsg")), c.Template);
     EXPECT_EQ(FileBytes(Hive()), idehost::RegistryText(expected, c.Written));
   }
+}
+
+// Says the lines to a host and reads on to the echo of the last, which it prints once the
+// commands before it are done.
+void Say(TChildProcess& Host, const std::string& Lines) {
+  Host.Write(Lines);
+  const size_t last = Lines.rfind('\n', Lines.size() - 2) + 1;
+  ASSERT_TRUE(Host.ReadUntil("> " + Lines.substr(last))) << Host.output;
+}
+
+// The plug-in saves an accepted page at once, as the registry keeps it: a host killed right
+// after leaves it in the file.
+TEST_F(StoredHive, AHostKilledAfterAnAcceptedPageLeavesItInTheFile) {
+  idehost::WriteRegistryFile(UsersHive(), Hive());
+  const auto host = StartHost(true);
+  Say(*host, "options\ntemplate Killed('%s', %s)\ncheck 5 on\nok\nmessages\n");
+  host->Kill();
+  host->Wait();
+  const TRegistryHive stored = HiveOnDisk();
+  ASSERT_NE(stored.FindKey(SetupKey), nullptr);
+  EXPECT_EQ(TextOf(stored.FindKey(SetupKey)->FindValue(u"CodeSiteMsg")), u"Killed('%s', %s)");
+  EXPECT_EQ(TextOf(stored.FindKey(SetupKey)->FindValue(u"Options")), u"63");
+}
+
+// Two hosts on one hive, both started before either saves: each save applies only its own
+// changes to what the file holds then, and what one saved is shown by the other.
+TEST_F(StoredHive, TwoHostsWritingDifferentValuesBothKeepThem) {
+  idehost::WriteRegistryFile(UsersHive(), Hive());
+  const auto first = StartHost(true);
+  const auto second = StartHost(false);
+  Say(*first, "options\ntemplate First('%s', %s)\nok\nmessages\n");
+  Say(*second, "registry\nshutdown\nregedit Software\\Other Name Second\nmessages\n");
+  EXPECT_NE(second->output.find("\"CodeSiteMsg\"=\"First('%s', %s)\""), std::string::npos) << second->output;
+  second->CloseInput();
+  EXPECT_EQ(second->Wait(), 0) << second->output;
+  Say(*first, "shutdown\nmessages\n");
+  first->CloseInput();
+  EXPECT_EQ(first->Wait(), 0) << first->output;
+
+  const TRegistryHive stored = HiveOnDisk();
+  ASSERT_NE(stored.FindKey(SetupKey), nullptr);
+  ASSERT_NE(stored.FindKey(u"Software\\Other"), nullptr);
+  EXPECT_EQ(TextOf(stored.FindKey(SetupKey)->FindValue(u"CodeSiteMsg")), u"First('%s', %s)");
+  EXPECT_EQ(TextOf(stored.FindKey(u"Software\\Other")->FindValue(u"Name")), u"Second");
+  EXPECT_EQ(stored.FindKey(u"Software\\Other")->FindValue(u"Path")->Data,
+            UsersHive().FindKey(u"Software\\Other")->FindValue(u"Path")->Data);
+}
+
+// Saves from two hosts at the same time: each reads the file again under its lock, so no value
+// either wrote is lost.
+TEST_F(StoredHive, SavesOfTwoHostsAtOnceLoseNothing) {
+  idehost::WriteRegistryFile(UsersHive(), Hive());
+  constexpr int Edits = 40;
+  const auto start = [&](char owner) {
+    const fs::path script = folder_ / (std::string(1, owner) + ".script");
+    std::ofstream out(script);
+    out << "shutdown\n";
+    for (int i = 0; i < Edits; ++i) out << "regedit Software\\Race " << owner << i << " x\n";
+    out.close();
+    return StartCommand("\"" + Idehost() + "\" --registry \"" + Hive().string() + "\" \"" + script.string() + "\"");
+  };
+  FILE* first = start('A');
+  FILE* second = start('B');
+  ASSERT_TRUE(first && second);
+  int firstStatus = -1, secondStatus = -1;
+  const std::string firstOutput = CommandOutput(first, &firstStatus);
+  const std::string secondOutput = CommandOutput(second, &secondStatus);
+  EXPECT_EQ(firstStatus, 0) << firstOutput;
+  EXPECT_EQ(secondStatus, 0) << secondOutput;
+  const TRegistryHive stored = HiveOnDisk();
+  const TRegistryKey* race = stored.FindKey(u"Software\\Race");
+  ASSERT_NE(race, nullptr);
+  EXPECT_EQ(race->Values().size(), 2u * Edits);
+  EXPECT_NE(stored.FindKey(SetupKey), nullptr);
+}
+
+// A hive that could not be read is never written; the first save refused says so again.
+TEST_F(StoredHive, ADamagedHiveRefusesItsSavesAndSaysSoAtTheFirst) {
+  const std::string damaged = idehost::RegistryText(UsersHive()) + "garbage\n";
+  std::ofstream(Hive(), std::ios::binary) << damaged;
+  int status = -1;
+  const std::string output = RunHost("options\ntemplate Lost('%s', %s)\nok\noptions\nok\nshutdown\n", &status);
+  EXPECT_NE(status, 0) << output;  // the exit status tells the refusal
+  EXPECT_EQ(FileBytes(Hive()), damaged);
+  const std::string refused = "registry " + Hive().string() + ": not written, as it could not be read at start-up (" +
+                              Hive().string() + ":";
+  const size_t atOk = output.find("dialog options closed ok\n");
+  ASSERT_NE(atOk, std::string::npos) << output;
+  EXPECT_EQ(output.find(refused), atOk + 25) << output;
+  EXPECT_EQ(output.find(refused, atOk + 25 + refused.size()), std::string::npos) << "said once only\n" << output;
+  EXPECT_LT(output.find("the file will not be written"), atOk) << output;
 }
 
 }  // namespace

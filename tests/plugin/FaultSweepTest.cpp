@@ -357,6 +357,10 @@ TEST_F(RegistryFaults, AFullDiskAtShutDownKeepsTheOldHiveAndSaysSo) {
   if (!TFileSizeLimit::Available()) GTEST_SKIP() << "no limit on file sizes to fail a write with";
   const std::string stored = StoreUserSettings();
   TPluginHost host(file_, 1);
+  // Written through the predefined key, which no close saves: it waits for the shut-down.
+  const BYTE pending[] = {'1', 0, 0, 0};
+  ASSERT_EQ(RegSetValueExW(HKEY_CURRENT_USER, WideText(u"Pending"), 0, REG_SZ, pending, sizeof pending),
+            ERROR_SUCCESS);
   {
     const TFileSizeLimit limit(64);
     host.IDE().Shutdown();

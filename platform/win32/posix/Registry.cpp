@@ -6,11 +6,13 @@
 #include "platform/win32/RegistryHive.h"
 #include "platform/win32/Windows.h"
 
-// An open key: the key, the hive generation it was opened in, and the rights asked for.
+// An open key: the key, the hive generation it was opened in, the rights asked for, and
+// whether something was written through it (a key made or a value set).
 struct HKEY__ {
   TRegistryKey* Key;
   uint64_t Generation;
   DWORD Access;
+  bool Written = false;
 };
 
 namespace {
@@ -39,8 +41,8 @@ TOpenKey Resolve(HKEY hKey) {
   return {hKey->Key, hKey->Access};
 }
 
-HKEY NewHandle(TRegistryKey* key, DWORD access) {
-  HKEY handle = new HKEY__{key, BoundHive().Generation, access};
+HKEY NewHandle(TRegistryKey* key, DWORD access, bool written = false) {
+  HKEY handle = new HKEY__{key, BoundHive().Generation, access, written};
   OpenHandles().insert(handle);
   TellObjectMade(TPlatformObject::poRegistryKey, handle);
   return handle;
@@ -63,6 +65,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, DWORD
                         HKEY* phkResult, DWORD* lpdwDisposition) {
   if (InjectedFailure(TRegistryCall::rcWrite)) return ERROR_ACCESS_DENIED;
   if (!phkResult) return ERROR_INVALID_PARAMETER;
+  TellRegistryKeyOpening();
   const TOpenKey parent = Resolve(hKey);
   if (!parent.Key) return ERROR_INVALID_HANDLE;
   const std::vector<String> names = SplitKeyPath(NameOrEmpty(lpSubKey));
@@ -78,7 +81,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, DWORD
     }
     key = next;
   }
-  *phkResult = NewHandle(key, samDesired);
+  *phkResult = NewHandle(key, samDesired, created);
   if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return ERROR_SUCCESS;
 }
@@ -86,6 +89,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, DWORD
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, DWORD samDesired, HKEY* phkResult) {
   if (InjectedFailure(TRegistryCall::rcRead)) return ERROR_ACCESS_DENIED;
   if (!phkResult) return ERROR_INVALID_PARAMETER;
+  TellRegistryKeyOpening();
   const TOpenKey parent = Resolve(hKey);
   if (!parent.Key) return ERROR_INVALID_HANDLE;
   TRegistryKey* key = parent.Key;
@@ -127,6 +131,13 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
   std::vector<BYTE> data;
   if (lpData) data.assign(lpData, lpData + cbData);
   open.Key->SetValue({NameOrEmpty(lpValueName), dwType, std::move(data)});
+  if (hKey != HKEY_CURRENT_USER) hKey->Written = true;  // the predefined key is saved when flushed
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegFlushKey(HKEY hKey) {
+  if (!Resolve(hKey).Key) return ERROR_INVALID_HANDLE;
+  TellRegistryKeyFlushed();
   return ERROR_SUCCESS;
 }
 
@@ -135,6 +146,8 @@ LSTATUS RegCloseKey(HKEY hKey) {
   // A handle of a replaced hive can still be closed; it only no longer reaches a key.
   if (OpenHandles().erase(hKey) == 0) return ERROR_INVALID_HANDLE;
   TellObjectFreed(TPlatformObject::poRegistryKey, hKey);
+  const bool flush = hKey->Written && hKey->Generation == BoundHive().Generation;
   delete hKey;
+  if (flush) TellRegistryKeyFlushed();
   return ERROR_SUCCESS;
 }
