@@ -27,7 +27,7 @@ class THostRun {
   }
   ~THostRun() {
     ide_.Shutdown();
-    std::remove(registryFile_.c_str());
+    RemoveHiveFile(registryFile_);
   }
 
   void Run(const std::string& script) {

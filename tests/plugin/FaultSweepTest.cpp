@@ -201,8 +201,7 @@ TEST_P(FaultSweep, EveryFailingIDECallStopsTheCommandAndLeavesNothingBehind) {
   EXPECT_EQ(after.Breakpoints, full.Breakpoints);
   host.IDE().Shutdown();
   EXPECT_EQ(host.Output().find("leftover"), std::string::npos) << host.Output();
-  std::error_code ignored;
-  fs::remove(registryFile, ignored);
+  RemoveHiveFile(registryFile);
 }
 
 const std::vector<std::string> CommandCore = {
@@ -244,8 +243,7 @@ class RegistryFaults : public testing::Test {
  protected:
   void TearDown() override {
     SetRegistryFailure({});
-    std::error_code ignored;
-    fs::remove_all(file_, ignored);
+    RemoveHiveFile(file_);
   }
 
   // A first run that saves settings of the user's own: every check, a template of theirs.

@@ -477,7 +477,7 @@ class OptionsDialog : public ::testing::Test {
   // The hive is written as the host shuts down.
   void TearDown() override {
     host.reset();
-    std::filesystem::remove(registry);
+    RemoveHiveFile(registry);
   }
 
   // Runs script lines and gives what they printed.

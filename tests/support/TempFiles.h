@@ -47,6 +47,13 @@ inline std::filesystem::path MakeTempFolder(const std::string& Prefix) {
   throw std::runtime_error("no temporary folder for " + Prefix);
 }
 
+// Removes a hive file a test's host kept, and the lock file the host takes beside it.
+inline void RemoveHiveFile(const std::filesystem::path& File) {
+  std::error_code ignored;
+  std::filesystem::remove_all(File, ignored);
+  std::filesystem::remove(File.string() + ".lock", ignored);
+}
+
 // A file's bytes as they are on disk; empty when it cannot be read.
 inline std::string FileBytes(const std::filesystem::path& File) {
   std::ifstream in(File, std::ios::binary);
