@@ -350,6 +350,23 @@ TEST_F(RegistryFaults, ADamagedHiveIsNamedKeptAndNeverOverwritten) {
   }
 }
 
+// A key closed on a full disk: the save fails and says so, the old hive stays, and what was
+// written is saved with the next save that gets through.
+TEST_F(RegistryFaults, AFullDiskWhenAKeyIsClosedKeepsTheOldHiveAndTheChange) {
+  if (!TFileSizeLimit::Available()) GTEST_SKIP() << "no limit on file sizes to fail a write with";
+  const std::string stored = StoreUserSettings();
+  TPluginHost host(file_, std::nullopt);
+  {
+    const TFileSizeLimit limit(64);
+    TRegIniFile settings(TracepinRegistryKey);
+    settings.WriteString(u"Later", u"Pending", u"kept");
+  }
+  EXPECT_TRUE(Holds(host.Output(), "error ERegistryFileError: Cannot write " + file_)) << host.Output();
+  EXPECT_EQ(FileBytes(file_), stored);
+  host.IDE().Shutdown();
+  EXPECT_TRUE(Holds(FileBytes(file_), "\\Later]\n\"Pending\"=\"kept\"\n")) << FileBytes(file_);
+}
+
 // Writing past the file-size limit fails as a full disk does, also for root.
 TEST_F(RegistryFaults, AFullDiskAtShutDownKeepsTheOldHiveAndSaysSo) {
   if (!TFileSizeLimit::Available()) GTEST_SKIP() << "no limit on file sizes to fail a write with";
