@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,8 @@ class TChildProcess {
 #ifdef _WIN32
       DWORD count = 0;
       if (!ReadFile(output_, block, sizeof block, &count, nullptr) || count == 0) return false;
+      // Windows ends lines with CR LF; they are read as LF, as on POSIX.
+      count = static_cast<DWORD>(std::remove(block, block + count, '\r') - block);
 #else
       const ssize_t count = read(output_, block, sizeof block);
       if (count <= 0) return false;
@@ -210,7 +214,7 @@ class TChildProcess {
 #endif
   }
 
-  std::string output;  // what it wrote so far, standard error included
+  std::string output;  // what it wrote so far, standard error included, lines ending in LF
 
  private:
 #ifdef _WIN32
