@@ -5,8 +5,8 @@
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "hosting/CurrentUserHive.h"
-#include "platform/win32/RegistryHive.h"
 #include "hosting/WholeFiles.h"
+#include "platform/win32/RegistryHive.h"
 
 namespace idehost {
 
