@@ -24,6 +24,17 @@ TRegistryHive* CurrentUserHive();
 void PublishCurrentUserHive();
 void RefreshCurrentUserHive();
 
+// What keeps the bound hive in a file, as the registry keeps a hive on disk: told before a key
+// is opened and when a key written through is closed or flushed (see TPlatformHost). It
+// reports its own failures: the registry calls go on.
+class TRegistryKeeper {
+ public:
+  virtual void Opening() = 0;
+  virtual void Flush() = 0;
+
+ protected:
+  ~TRegistryKeeper() = default;
+};
 // Null (the default): nothing keeps the hive in a file.
 void SetRegistryKeeper(TRegistryKeeper* Keeper);
 

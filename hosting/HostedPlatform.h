@@ -14,18 +14,6 @@
 #include "hosting/CurrentUserHive.h"
 #include "platform/rtl/PlatformHost.h"
 
-// What keeps the bound hive in a file, as the registry keeps a hive on disk: told before a key
-// is opened and when a key written through is closed or flushed (see TPlatformHost). It
-// reports its own failures: the registry calls go on.
-class TRegistryKeeper {
- public:
-  virtual void Opening() = 0;
-  virtual void Flush() = 0;
-
- protected:
-  ~TRegistryKeeper() = default;
-};
-
 class THostedPlatform final : public TPlatformHost {
  public:
   static THostedPlatform& Instance();
