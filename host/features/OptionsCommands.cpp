@@ -20,6 +20,7 @@ class TOptionsDialogFeature : public THostFeature {
     IDE.Services().Object().Offer<INTAEnvironmentOptionsServices>(services_);
   }
   ~TOptionsDialogFeature() override {
+    ide_.SetOptionsDialog(nullptr, {});
     dialog_.reset();
     services_->SetOnUnregister({});
     ide_.Services().Object().Withdraw(INTAEnvironmentOptionsServices::IID);
@@ -105,9 +106,7 @@ class TOptionsDialogFeature : public THostFeature {
     });
     Runner.Define("snapshot", "snapshot FILE.svg (the open options dialog)", [this](const TScriptLine& line) {
       ExpectWords(line, 1);
-      std::vector<String> captions;
-      for (const ComPtr<INTAAddInOptions>& page : services_->Pages()) captions.push_back(page->GetCaption());
-      const std::string svg = OptionsPageSvg(OpenDialog(), captions);  // no file without a dialog
+      const std::string svg = OptionsPageSvg(OpenDialog(), PageCaptions());  // no file without a dialog
       WriteFileArgument(line.Words()[0], svg);
       ide_.Out() << "snapshot " << line.Arguments << '\n';
     });
@@ -127,7 +126,14 @@ class TOptionsDialogFeature : public THostFeature {
     if (dialog_) throw EScriptError(u"the options dialog is open already (close it with 'ok' or 'cancel')");
     ide_.Out() << "dialog options opened\n";
     dialog_ = std::make_unique<TOptionsDialog>(std::move(Page), FrameClass);
+    ide_.SetOptionsDialog(dialog_.get(), PageCaptions());
     ide_.Out() << DescribePage(*dialog_);
+  }
+
+  std::vector<String> PageCaptions() const {
+    std::vector<String> captions;
+    for (const ComPtr<INTAAddInOptions>& page : services_->Pages()) captions.push_back(page->GetCaption());
+    return captions;
   }
 
   TOptionsDialog& OpenDialog() const {
@@ -145,6 +151,7 @@ class TOptionsDialogFeature : public THostFeature {
   // The dialog is gone whatever the page does as it hears of the close.
   void CloseDialog(bool Accepted) {
     const std::unique_ptr<TOptionsDialog> dialog = std::move(dialog_);
+    ide_.SetOptionsDialog(nullptr, {});
     dialog->DialogClosed(Accepted);
   }
 

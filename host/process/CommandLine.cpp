@@ -9,6 +9,14 @@ std::variant<TCommandLine, std::string> ParseCommandLine(int argc, char** argv) 
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       result.Help = true;
+    } else if (arg == "--serve") {
+      result.Serve.emplace();
+      const std::string next = i + 1 < argc ? argv[i + 1] : "";
+      if (!next.empty() && next.size() <= 5 && next.find_first_not_of("0123456789") == std::string::npos) {
+        result.Serve->Port = std::stoi(next);
+        ++i;
+        if (result.Serve->Port > 65535) return "--serve: PORT must be from 0 to 65535";
+      }
     } else if (arg == "--expert" || arg == "--registry" || arg == "--project" || arg == "--config" ||
                arg == "--title") {
       if (i + 1 >= argc) return arg + " needs a value";
@@ -34,6 +42,7 @@ std::variant<TCommandLine, std::string> ParseCommandLine(int argc, char** argv) 
       haveScript = true;
     }
   }
+  if (result.Serve && haveScript) result.Serve->Script = result.Script;
   return result;
 }
 

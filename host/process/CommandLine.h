@@ -1,6 +1,7 @@
 // idehost's command line: the plug-ins, files and title of a run, and its script.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -10,12 +11,21 @@ namespace idehost {
 
 inline constexpr const char* Usage =
     "usage: idehost [--expert LIB]... [--registry FILE] [--project FILE] [--config NAME]\n"
-    "               [--title TEXT] [SCRIPT|-]\n";
+    "               [--title TEXT] [SCRIPT|-]\n"
+    "       idehost --serve [PORT] [same options] [SCRIPT]\n"
+    "               serves the IDE as a web page on 127.0.0.1 (PORT 0 or none: any free one),\n"
+    "               after running SCRIPT; prints the address on standard error\n";
+
+struct TServeSettings {
+  int Port = 0;        // 0: any free port
+  std::string Script;  // run before the page is served; empty for none
+};
 
 struct TCommandLine {
   THostSettings Settings;
   std::string Script = "-";
   bool Help = false;
+  std::optional<TServeSettings> Serve;  // set by --serve
 };
 
 // Gives the parsed command line, or a reason when it cannot be understood.

@@ -20,6 +20,8 @@
 
 namespace idehost {
 
+class TOptionsDialog;
+
 struct THostSettings {
   std::vector<std::string> Experts;                   // plug-in libraries, loaded in this order
   std::optional<std::filesystem::path> RegistryFile;  // default: DefaultRegistryFile()
@@ -70,6 +72,15 @@ class TIDEHost : public TObject {
   // What the loaded plug-ins still have registered with the features, one leftover each.
   void AddPluginRegistrations(std::vector<TLeftover>& Out) const;
 
+  // The open options dialog (null when none) and the captions of the pages it lists, kept by
+  // the feature that owns the dialog, so that another front end can draw it.
+  const TOptionsDialog* OptionsDialog() const { return optionsDialog_; }
+  const std::vector<String>& OptionsPageCaptions() const { return optionsPageCaptions_; }
+  void SetOptionsDialog(const TOptionsDialog* Dialog, std::vector<String> PageCaptions) {
+    optionsDialog_ = Dialog;
+    optionsPageCaptions_ = std::move(PageCaptions);
+  }
+
   // A file name as the transcript shows it: relative to the working folder when below it.
   std::string DisplayName(const String& FileName) const;
   // Shows an error in the transcript as "error CLASS: MESSAGE", with the message (UTF-8)
@@ -95,6 +106,8 @@ class TIDEHost : public TObject {
   THiveStore hiveStore_;
   std::unique_ptr<TServicesCore> services_;
   std::unique_ptr<TEditWindow> editWindow_;
+  const TOptionsDialog* optionsDialog_ = nullptr;
+  std::vector<String> optionsPageCaptions_;
   TPluginLoader plugins_;
   std::vector<std::unique_ptr<THostFeature>> features_;
   bool started_ = false;

@@ -9,6 +9,7 @@
 #include "host/process/CommandLine.h"
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
+#include "host/serve/PageServer.h"
 
 namespace {
 
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
     return idehost::ExitCannotStart;
   }
   const TCommandLine& commandLine = std::get<TCommandLine>(parsed);
+  if (commandLine.Serve && !commandLine.Help) {
+    idehost::TRunStatus status = idehost::Serve(commandLine.Settings, *commandLine.Serve);
+    return Finish(status);
+  }
 
   idehost::TIDEHost ide(std::cout, commandLine.Settings);
   idehost::TScriptRunner runner(std::cout);

@@ -35,12 +35,12 @@ class TScriptRunner {
   // Gives true when every line was understood.
   bool Run(std::istream& Input, const std::string& SourceName, const std::string& Prompt = {});
 
+  // Carries out one line, as Run does for each; false when it was not understood.
+  bool Execute(const TScriptLine& Line, const std::string& SourceName);
+
   std::string Help() const;  // the commands with their usage, one a line
 
  private:
-  // Carries out one line; false when it was not understood.
-  bool Execute(const TScriptLine& Line, const std::string& SourceName);
-
   struct Command {
     std::string Usage;
     TCommandHandler Handler;

@@ -26,6 +26,13 @@ const std::vector<TEditBuffer::TLineRange>& TEditBuffer::Lines() const {
   return lines_;
 }
 
+std::string_view TEditBuffer::LineBytes(int32_t Line) const {
+  const std::vector<TLineRange>& lines = Lines();
+  if (Line < 1 || static_cast<size_t>(Line) > lines.size()) return {};
+  const TLineRange& range = lines[static_cast<size_t>(Line) - 1];
+  return std::string_view(text_).substr(range.Start, range.End - range.Start);
+}
+
 int32_t TEditView::CharPosToPos(TOTACharPos CharPos) {
   return buffer_ ? buffer_->CharPosToPos(CharPos) : 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/files/SourceEncoding.h"
@@ -64,6 +65,10 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
     text_ = std::move(Text);
     TextChanged();
   }
+  // The lines as the editor shows them: how many, and one line's bytes without its break
+  // (Line from 1; empty beyond the last).
+  int32_t LineCount() const { return static_cast<int32_t>(Lines().size()); }
+  std::string_view LineBytes(int32_t Line) const;
   // True once text was typed and not saved.
   bool Modified() const { return modified_; }
   // What reading the file changed of its bytes.

@@ -144,11 +144,19 @@ ComPtr<TEditBuffer> TServicesCore::BringToFront(TOpenFile& File) {
   return File.Buffer;
 }
 
+std::vector<ComPtr<TEditBuffer>> TServicesCore::OpenBuffers() const {
+  std::vector<ComPtr<TEditBuffer>> buffers;
+  for (const TOpenFile& file : openFiles_) buffers.push_back(file.Buffer);
+  return buffers;
+}
+
 bool TServicesCore::CloseModal(const TModalEvent& Event) {
   TModalEvent closed = Event;
   if (!answers_.empty()) {
     closed.Ok = answers_.front();
     answers_.pop_front();
+  } else if (modalAnswerer_) {
+    closed.Ok = modalAnswerer_(closed);
   }
   if (modalObserver_) modalObserver_(closed);
   return closed.Ok;

@@ -38,6 +38,8 @@ struct TModalEvent {
 };
 using TModalObserver = std::function<void(const TModalEvent& Event)>;
 using TFileReadObserver = std::function<void(TEditBuffer& Buffer)>;
+// Decides how a modal dialog closes (true: OK) when no answer is queued for it.
+using TModalAnswerer = std::function<bool(const TModalEvent& Event)>;
 
 class TServicesCore {
  public:
@@ -64,6 +66,8 @@ class TServicesCore {
   ComPtr<TEditBuffer> OpenText(const String& FileName, std::string Text);
   ComPtr<TEditBuffer> FindBuffer(const String& FileName) const;  // letter case ignored
   ComPtr<TEditBuffer> TopBuffer() const { return editors_->Top(); }
+  // Every open file's buffer, in the order the files were opened.
+  std::vector<ComPtr<TEditBuffer>> OpenBuffers() const;
 
   // Modules other than the plain one of Open, such as a project's, show files too. A file has
   // one buffer and one module, so an Open of such a file brings that module to the front with
@@ -84,8 +88,11 @@ class TServicesCore {
   // the top buffer's module is.
   void CloseModule(const ComPtr<IOTAModule>& Module);
 
-  // The next modal dialog closes with OK (true) or Cancel; unanswered ones close with OK.
+  // The next modal dialog closes with OK (true) or Cancel; unanswered ones ask the answerer,
+  // or close with OK without one.
   void AnswerNextDialog(bool Ok) { answers_.push_back(Ok); }
+  // Asked for each dialog no queued answer is left for, as a person in front of the IDE is.
+  void SetModalAnswerer(TModalAnswerer Answerer) { modalAnswerer_ = std::move(Answerer); }
   // Told of each modal dialog as it closes, so the host can show it.
   void SetModalObserver(TModalObserver Observer) { modalObserver_ = std::move(Observer); }
   // Told of each file read into a new buffer, so the host can say what reading it changed.
@@ -117,6 +124,7 @@ class TServicesCore {
   std::vector<TOpenFile> openFiles_;
   std::deque<bool> answers_;
   std::vector<TMessageDlgRequest> messageBoxes_;
+  TModalAnswerer modalAnswerer_;
   TModalObserver modalObserver_;
   TFileReadObserver fileReadObserver_;
 };

@@ -1,0 +1,487 @@
+#include "host/serve/PageRequests.h"
+
+#include "host/process/IDE.h"
+#include "host/script/ScriptRunner.h"
+#include "host/serve/PageFiles.h"
+#include "host/serve/SessionRecord.h"
+#include "host/ui/OptionsDialog.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win32/Gdi.h"
+
+namespace idehost {
+
+namespace {
+
+using nlohmann::json;
+
+// An action the page sent that is no line idehost would run: answered 400, nothing changes.
+struct TBadAction {
+  std::string Reason;
+};
+
+constexpr int MaxLinesARequest = 1000;
+constexpr int MaxWaitMs = 60000;
+constexpr size_t MaxListedFiles = 2000;
+
+TPageResponse JsonResponse(const json& Value, int Status = 200) {
+  return {Status, "application/json", Value.dump(), {}};
+}
+
+TPageResponse ErrorResponse(int Status, const std::string& Reason) {
+  return JsonResponse({{"error", Reason}}, Status);
+}
+
+std::string Utf8(const String& Text) {
+  return StringToUtf8(Text);
+}
+
+// Compares every byte whatever the first difference, so the time taken tells nothing.
+bool SameToken(const std::string& Given, const std::string& Token) {
+  if (Given.size() != Token.size()) return false;
+  unsigned char difference = 0;
+  for (size_t i = 0; i < Given.size(); ++i) difference |= static_cast<unsigned char>(Given[i] ^ Token[i]);
+  return difference == 0;
+}
+
+std::string Value(const std::map<std::string, std::string>& Map, const std::string& Key) {
+  auto found = Map.find(Key);
+  return found == Map.end() ? std::string() : found->second;
+}
+
+std::string ContentTypeOf(std::string_view Name) {
+  if (Name.ends_with(".html")) return "text/html; charset=utf-8";
+  if (Name.ends_with(".css")) return "text/css; charset=utf-8";
+  return "text/javascript; charset=utf-8";
+}
+
+std::string Colour(COLORREF Colour) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string text = "#";
+  // COLORREF holds red in its low byte, then green and blue.
+  for (unsigned channel : {Colour & 0xff, (Colour >> 8) & 0xff, (Colour >> 16) & 0xff}) {
+    text += Digits[channel >> 4];
+    text += Digits[channel & 15];
+  }
+  return text;
+}
+
+json Picture(HBITMAP Bitmap) {
+  const std::optional<TGdiImage> image = Bitmap ? GetBitmapImage(Bitmap) : std::nullopt;
+  if (!image) return nullptr;
+  json pixels = json::array();
+  for (COLORREF pixel : image->Pixels) pixels.push_back(Colour(pixel));
+  return {{"width", image->Width}, {"height", image->Height}, {"pixels", pixels}};
+}
+
+json Entries(const std::vector<TBrandingEntry>& Entries) {
+  json list = json::array();
+  for (const TBrandingEntry& entry : Entries)
+    list.push_back({{"title", Utf8(entry.Title)},
+                    {"description", Utf8(entry.Description)},
+                    {"licence", Utf8(entry.LicenseStatus)},
+                    {"sku", Utf8(entry.SKUName)},
+                    {"unregistered", entry.IsUnRegistered},
+                    {"picture", Picture(entry.Bitmap)}});
+  return list;
+}
+
+json ListView(TListView& List) {
+  json columns = json::array();
+  int used = 0;
+  for (int i = 0; i < List.Columns()->Count(); ++i) {
+    const TListColumn& column = *List.Columns()->Items(i);
+    const int width = column.AutoSize() ? List.Width() - used : column.Width();
+    columns.push_back({{"caption", Utf8(column.Caption())}, {"width", width}});
+    used += width;
+  }
+  json rows = json::array();
+  for (int i = 0; i < List.Items()->Count(); ++i) {
+    const TListItem& item = *List.Items()->Item(i);
+    rows.push_back({{"caption", Utf8(item.Caption())}, {"checked", item.Checked()}, {"selected", item.Selected()}});
+  }
+  return {{"checkboxes", List.Checkboxes()}, {"columns", columns}, {"rows", rows}};
+}
+
+// A control with its aligned bounds in its parent's client area, and what it shows.
+json Control(TControl& Control) {
+  json control = {{"class", Utf8(Control.ClassName())}, {"name", Utf8(Control.Name())},
+                  {"left", Control.Left()},            {"top", Control.Top()},
+                  {"width", Control.Width()},          {"height", Control.Height()},
+                  {"visible", Control.Visible()}};
+  if (auto* label = dynamic_cast<TLabel*>(&Control)) {
+    control["kind"] = "label";
+    control["text"] = Utf8(label->Caption());
+    control["bold"] = label->Font()->Style().Contains(fsBold);
+  } else if (auto* edit = dynamic_cast<TEdit*>(&Control)) {
+    control["kind"] = "edit";
+    control["text"] = Utf8(edit->Text());
+  } else if (auto* list = dynamic_cast<TListView*>(&Control)) {
+    control["kind"] = "list";
+    control.update(ListView(*list));
+  } else if (auto* window = dynamic_cast<TWinControl*>(&Control)) {
+    control["kind"] = "panel";
+    json children = json::array();
+    for (int i = 0; i < window->ControlCount(); ++i) children.push_back(idehost::Control(*window->Controls(i)));
+    control["controls"] = children;
+  } else {
+    control["kind"] = "other";
+  }
+  return control;
+}
+
+// A column from 1 of a byte index into a line, counting characters as the editor does.
+int ColumnOf(std::string_view Line, int16_t ByteIndex) {
+  const size_t bytes = std::min(Line.size(), static_cast<size_t>(std::max<int16_t>(ByteIndex, 0)));
+  return static_cast<int>(AnsiToString(Line.substr(0, bytes)).size() + (ByteIndex - bytes)) + 1;
+}
+
+int IntegerField(const json& Action, const char* Name, int Least, int Most) {
+  const json& field = Action.at(Name);
+  if (!field.is_number_integer()) throw TBadAction{std::string(Name) + " must be a whole number"};
+  const long long value = field.get<long long>();
+  if (value < Least || value > Most)
+    throw TBadAction{std::string(Name) + " must be from " + std::to_string(Least) + " to " + std::to_string(Most)};
+  return static_cast<int>(value);
+}
+
+std::string TextField(const json& Action, const char* Name) {
+  const json& field = Action.at(Name);
+  if (!field.is_string()) throw TBadAction{std::string(Name) + " must be text"};
+  const std::string text = field.get<std::string>();
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7f) throw TBadAction{std::string(Name) + " must not hold control characters"};
+  return text;
+}
+
+// A TEXT argument with the script's escapes for the characters a line cannot hold.
+std::string EscapedTextField(const json& Action, const char* Name) {
+  const json& field = Action.at(Name);
+  if (!field.is_string()) throw TBadAction{std::string(Name) + " must be text"};
+  std::string escaped;
+  for (char c : field.get<std::string>()) {
+    if (c == '\\')
+      escaped += "\\\\";
+    else if (c == '\n')
+      escaped += "\\n";
+    else if (c == '\t')
+      escaped += "\\t";
+    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      throw TBadAction{std::string(Name) + " may hold no control characters but line breaks and tabs"};
+    else
+      escaped += c;
+  }
+  return escaped;
+}
+
+std::string Position(const json& Action, const char* Line, const char* Col) {
+  return std::to_string(IntegerField(Action, Line, 1, INT32_MAX)) + ' ' +
+         std::to_string(IntegerField(Action, Col, 1, INT16_MAX));
+}
+
+bool IsBelow(const std::filesystem::path& Path, const std::filesystem::path& Folder) {
+  const std::filesystem::path relative = Path.lexically_relative(Folder);
+  return !relative.empty() && *relative.begin() != ".." && !relative.is_absolute();
+}
+
+bool IsUnit(const std::filesystem::path& Path) {
+  static const char* const Extensions[] = {".pas", ".dpr", ".dpk", ".inc"};
+  std::string extension = Path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* known : Extensions)
+    if (extension == known) return true;
+  return false;
+}
+
+}  // namespace
+
+TPageRequests::TPageRequests(TIDEHost& IDE, TScriptRunner& Runner, TSessionRecord& Record, std::string Token,
+                             int Port)
+    : ide_(IDE), runner_(Runner), record_(Record), token_(std::move(Token)), host_("127.0.0.1:" + std::to_string(Port)) {}
+
+TPageResponse TPageRequests::Handle(const TPageRequest& Request) {
+  TPageResponse refusal = Refusal(Request);
+  if (refusal.Status != 200) return refusal;
+  return Request.Method == "GET" ? Read(Request) : Act(Request);
+}
+
+TPageResponse TPageRequests::Refusal(const TPageRequest& Request) const {
+  // A page of another name that resolves to this address (DNS rebinding) sends its own Host.
+  if (Value(Request.Headers, "host") != host_) return ErrorResponse(403, "the Host must be " + host_);
+  if (Request.Method != "GET" && Request.Method != "POST")
+    return ErrorResponse(405, "only GET and POST are served");
+  // A read may carry the token in the address the page was opened with; an action only in
+  // its header, which no form or link of another site can set.
+  const std::string given = Value(Request.Headers, TokenHeader);
+  const std::string inAddress = Request.Method == "GET" ? Value(Request.Query, "token") : std::string();
+  if (!SameToken(given, token_) && !SameToken(inAddress, token_))
+    return ErrorResponse(403, "the request does not carry this server's token");
+  if (Request.Body.size() > MaxRequestBodyBytes) return ErrorResponse(413, "the request body is too large");
+  return {};
+}
+
+TPageResponse TPageRequests::Read(const TPageRequest& Request) {
+  const std::string& path = Request.Path;
+  if (path == "/" || path == "/index.html" || path == "/page.js" || path == "/page.css") {
+    const std::string name = path == "/" ? "index.html" : path.substr(1);
+    std::string text(*FindPageFile(name));
+    for (size_t at = text.find("__TOKEN__"); at != std::string::npos; at = text.find("__TOKEN__", at))
+      text.replace(at, 9, token_);
+    return {200, ContentTypeOf(name), text, {}};
+  }
+  try {
+    if (path == "/api/state") return JsonResponse(State());
+    if (path == "/api/lines") return JsonResponse(Lines(Request));
+    if (path == "/api/menu") return JsonResponse(Menu());
+    if (path == "/api/breakpoints") return JsonResponse(Breakpoints());
+    if (path == "/api/messages") return JsonResponse(Messages());
+    if (path == "/api/options") return JsonResponse(Options());
+    if (path == "/api/about") return JsonResponse(Entries(ide_.Services().AboutBox().Entries()));
+    if (path == "/api/splash") return JsonResponse(Entries(ide_.Services().SplashScreen().Entries()));
+    if (path == "/api/modules") return JsonResponse(Modules());
+    if (path == "/api/files") return JsonResponse(Files());
+    if (path == "/api/transcript") return {200, "text/plain; charset=utf-8", record_.Transcript(), {}};
+    if (path == "/api/script") return {200, "text/plain; charset=utf-8", record_.ScriptText(), SessionScriptName};
+  } catch (const TBadAction& bad) {
+    return ErrorResponse(400, bad.Reason);
+  }
+  return ErrorResponse(404, "no such page or request");
+}
+
+TPageResponse TPageRequests::Act(const TPageRequest& Request) {
+  if (Request.Path != "/api/action" && Request.Path != "/api/answer")
+    return ErrorResponse(404, "no such action");
+  json action;
+  try {
+    action = json::parse(Request.Body);
+  } catch (const json::exception&) {
+    return ErrorResponse(400, "the body is no JSON");
+  }
+  if (!action.is_object()) return ErrorResponse(400, "the body must be a JSON object");
+  if (Request.Path == "/api/answer") {
+    const auto ok = action.find("ok");
+    if (ok == action.end() || !ok->is_boolean()) return ErrorResponse(400, "ok must be true or false");
+    if (modal_.is_null()) return ErrorResponse(409, "no dialog is open");
+    Answer(ok->get<bool>());
+    return JsonResponse({{"answered", true}});
+  }
+  if (!modal_.is_null()) return ErrorResponse(409, "a dialog is open: answer it first");
+  if (ide_.HasShutDown()) return ErrorResponse(409, "the IDE has shut down");
+  std::string line;
+  try {
+    line = ActionLine(action);
+  } catch (const TBadAction& bad) {
+    return ErrorResponse(400, bad.Reason);
+  } catch (const json::exception&) {
+    return ErrorResponse(400, "the action lacks a field it needs");
+  }
+  // What is recorded must read back as the same line, or the replay would run another.
+  if (ParseScriptLine(line, 1).Text != line) return ErrorResponse(400, "the action cannot be written as a script line");
+  if (!record_.Run(runner_, line, SessionScriptName)) ide_.Status().Fail();
+  return JsonResponse({{"line", line}});
+}
+
+std::string TPageRequests::ActionLine(const json& Action) const {
+  const std::string command = Action.at("command").get<std::string>();
+  if (command == "open") return "open " + OpenableFile(TextField(Action, "path"));
+  if (command == "cursor") return "cursor " + Position(Action, "line", "col");
+  if (command == "select")
+    return "select " + Position(Action, "fromLine", "fromCol") + ' ' + Position(Action, "toLine", "toCol");
+  if (command == "click") return "click " + TextField(Action, "caption");
+  if (command == "wait") return "wait " + std::to_string(IntegerField(Action, "ms", 1, MaxWaitMs));
+  if (command == "check")
+    return "check " + std::to_string(IntegerField(Action, "row", 0, INT32_MAX)) + (Action.at("on").get<bool>() ? " on" : " off");
+  if (command == "select-row") return "select-row " + std::to_string(IntegerField(Action, "row", 0, INT32_MAX));
+  if (command == "template") return "template " + EscapedTextField(Action, "text");
+  for (const char* bare : {"unselect", "options", "ok", "cancel", "shutdown"})
+    if (command == bare) return command;
+  throw TBadAction{"no action is called '" + command + "'"};
+}
+
+std::vector<std::filesystem::path> TPageRequests::PermittedFolders() const {
+  std::vector<std::filesystem::path> folders{std::filesystem::current_path()};
+  if (!ide_.Settings().ProjectFile.empty())
+    folders.push_back(std::filesystem::absolute(ide_.Settings().ProjectFile).parent_path());
+  for (std::filesystem::path& folder : folders) folder = std::filesystem::weakly_canonical(folder);
+  return folders;
+}
+
+// The file as the open line names it, when it is a file below a permitted folder once every
+// link and ".." is resolved.
+std::string TPageRequests::OpenableFile(const std::string& Path) const {
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(std::filesystem::absolute(Path), error);
+  bool permitted = false;
+  for (const std::filesystem::path& folder : PermittedFolders()) permitted = permitted || IsBelow(file, folder);
+  if (error || !permitted) throw TBadAction{"only files below the working folder or the project's folder open"};
+  if (!std::filesystem::is_regular_file(file, error)) throw TBadAction{"there is no such file"};
+  return ide_.DisplayName(Utf8ToString(file.string()));
+}
+
+void TPageRequests::OpenModal(const TModalEvent& Event) {
+  if (Event.MessageBox) {
+    static constexpr const char* Kinds[] = {"warning", "error-box", "information", "confirmation", "message"};
+    modal_ = {{"kind", Kinds[static_cast<int>(Event.MessageBox->DlgType)]}, {"text", Utf8(Event.MessageBox->Msg)}};
+  } else if (Event.Breakpoint) {
+    TBreakpoint& breakpoint = *Event.Breakpoint;
+    modal_ = {{"kind", "breakpoint"},
+              {"file", ide_.DisplayName(breakpoint.GetFileName())},
+              {"line", breakpoint.GetLineNumber()},
+              {"expression", Utf8(breakpoint.EvalExpression())},
+              {"logResult", breakpoint.LogResult()},
+              {"break", breakpoint.DoBreak()}};
+  }
+  answer_.reset();
+}
+
+void TPageRequests::Answer(bool Ok) {
+  record_.RecordAnswer(Ok);
+  answer_ = Ok;
+  modal_ = nullptr;
+}
+
+std::optional<bool> TPageRequests::TakeAnswer() {
+  return std::exchange(answer_, std::nullopt);
+}
+
+json TPageRequests::State() const {
+  json files = json::array();
+  const ComPtr<TEditBuffer> top = ide_.Services().TopBuffer();
+  json topIndex = nullptr;
+  for (const ComPtr<TEditBuffer>& buffer : ide_.Services().OpenBuffers()) {
+    if (buffer == top) topIndex = files.size();
+    files.push_back({{"name", ide_.DisplayName(buffer->GetFileName())}, {"lines", buffer->LineCount()}});
+  }
+  json state = {{"files", files},
+                {"top", topIndex},
+                {"modal", modal_},
+                {"options", ide_.OptionsDialog() != nullptr},
+                {"shutDown", ide_.HasShutDown()},
+                {"transcriptLength", record_.Transcript().size()}};
+  if (top) {
+    const TOTAEditPos cursor = top->TopView()->CursorPos();
+    state["cursor"] = {{"line", cursor.Line}, {"col", cursor.Col}};
+    const TOTACharPos start = top->BlockStart(), after = top->BlockAfter();
+    if (!(start == after))
+      state["block"] = {{"fromLine", start.Line},
+                        {"fromCol", ColumnOf(top->LineBytes(start.Line), start.CharIndex)},
+                        {"toLine", after.Line},
+                        {"toCol", ColumnOf(top->LineBytes(after.Line), after.CharIndex)}};
+  }
+  return state;
+}
+
+json TPageRequests::Lines(const TPageRequest& Request) const {
+  const std::string name = Value(Request.Query, "file");
+  ComPtr<TEditBuffer> buffer;
+  for (const ComPtr<TEditBuffer>& open : ide_.Services().OpenBuffers())
+    if (ide_.DisplayName(open->GetFileName()) == name) buffer = open;
+  if (!buffer) throw TBadAction{"no open file is called '" + name + "'"};
+  auto number = [&](const char* key, int fallback) {
+    const std::string text = Value(Request.Query, key);
+    if (text.empty()) return fallback;
+    try {
+      return static_cast<int>(IntegerArgument(text, key, 0, INT32_MAX));
+    } catch (const EScriptError&) {
+      throw TBadAction{std::string(key) + " must be a whole number"};
+    }
+  };
+  const int from = std::max(number("from", 1), 1);
+  const int count = std::clamp(number("count", 100), 0, MaxLinesARequest);
+  json lines = json::array();
+  for (int line = from; line < from + count && line <= buffer->LineCount(); ++line)
+    lines.push_back(Utf8(AnsiToString(buffer->LineBytes(line))));
+  return {{"from", from}, {"total", buffer->LineCount()}, {"lines", lines}};
+}
+
+json TPageRequests::Menu() const {
+  json items = json::array();
+  json images = json::array();
+  if (!ide_.EditWindow()) return {{"items", items}, {"images", images}};
+  const TPopupActionBar& popup = ide_.EditWindow()->Popup();
+  const TMenuItem& menu = *popup.Items();
+  for (int i = 0; i < menu.Count(); ++i) {
+    const TMenuItem& item = *menu.Items(i);
+    items.push_back({{"caption", Utf8(item.Caption())}, {"name", Utf8(item.Name())}, {"image", item.ImageIndex()}});
+  }
+  if (const TImageList* list = popup.Images()) {
+    for (int index = 0; index < list->Count(); ++index) {
+      json pixels = json::array();
+      for (int y = 0; y < list->Height(); ++y)
+        for (int x = 0; x < list->Width(); ++x)
+          pixels.push_back(list->IsTransparent(index, x, y) ? std::string() : Colour(static_cast<COLORREF>(list->Pixel(index, x, y))));
+      images.push_back({{"width", list->Width()}, {"height", list->Height()}, {"pixels", pixels}});
+    }
+  }
+  return {{"items", items}, {"images", images}};
+}
+
+json TPageRequests::Breakpoints() const {
+  json list = json::array();
+  for (const ComPtr<TBreakpoint>& breakpoint : ide_.Services().Debugger().Breakpoints())
+    list.push_back({{"file", ide_.DisplayName(breakpoint->GetFileName())},
+                    {"line", breakpoint->GetLineNumber()},
+                    {"expression", Utf8(breakpoint->EvalExpression())},
+                    {"logResult", breakpoint->LogResult()},
+                    {"break", breakpoint->DoBreak()}});
+  return list;
+}
+
+json TPageRequests::Messages() const {
+  json list = json::array();
+  for (const TToolMessage& message : ide_.Services().Messages().ToolMessages())
+    list.push_back({{"prefix", Utf8(message.Prefix)},
+                    {"text", Utf8(message.Text)},
+                    {"file", ide_.DisplayName(message.FileName)},
+                    {"line", message.Line},
+                    {"column", message.Column}});
+  return list;
+}
+
+json TPageRequests::Options() const {
+  const TOptionsDialog* dialog = ide_.OptionsDialog();
+  if (!dialog) return {{"open", false}};
+  json pages = json::array();
+  for (const String& caption : ide_.OptionsPageCaptions()) pages.push_back(Utf8(caption));
+  json options = {{"open", true},
+                  {"caption", Utf8(dialog->Form().Caption())},
+                  {"page", Utf8(dialog->Page().GetCaption())},
+                  {"pages", pages},
+                  {"frame", nullptr}};
+  if (TCustomFrame* frame = dialog->Frame()) options["frame"] = Control(*frame);
+  return options;
+}
+
+json TPageRequests::Modules() const {
+  json list = json::array();
+  TModuleServices& modules = ide_.Services().Modules();
+  for (int i = 0; i < modules.GetModuleCount(); ++i)
+    list.push_back(ide_.DisplayName(modules.GetModule(i)->GetFileName()));
+  return list;
+}
+
+json TPageRequests::Files() const {
+  json list = json::array();
+  std::vector<std::string> seen;
+  for (const std::filesystem::path& folder : PermittedFolders()) {
+    std::error_code error;
+    auto options = std::filesystem::directory_options::skip_permission_denied;
+    for (auto entry = std::filesystem::recursive_directory_iterator(folder, options, error);
+         !error && entry != std::filesystem::recursive_directory_iterator() && seen.size() < MaxListedFiles;
+         entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if (entry->is_directory() && (name.starts_with('.') || name.starts_with("build"))) {
+        entry.disable_recursion_pending();
+        continue;
+      }
+      if (!entry->is_regular_file() || !IsUnit(entry->path())) continue;
+      std::string shown = ide_.DisplayName(Utf8ToString(entry->path().string()));
+      if (std::find(seen.begin(), seen.end(), shown) == seen.end()) seen.push_back(std::move(shown));
+    }
+  }
+  std::sort(seen.begin(), seen.end());
+  for (const std::string& name : seen) list.push_back(name);
+  return list;
+}
+
+}  // namespace idehost

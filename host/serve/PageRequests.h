@@ -1,0 +1,85 @@
+// The page's requests as the HTTP library hands them over, and idehost's answers: reads of
+// the IDE's state in JSON, and actions, each carried out as one script line through the
+// command runner and recorded. Everything here runs on the IDE's thread.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/services/ServicesCore.h"
+
+namespace idehost {
+
+class TIDEHost;
+class TScriptRunner;
+class TSessionRecord;
+
+struct TPageRequest {
+  std::string Method;
+  std::string Path;
+  std::map<std::string, std::string> Query;
+  std::map<std::string, std::string> Headers;  // names in lower case
+  std::string Body;
+};
+
+struct TPageResponse {
+  int Status = 200;
+  std::string ContentType = "application/json";
+  std::string Body;
+  std::string Attachment;  // a file name: the page downloads the body under it
+};
+
+// The header an action carries the token in: a page of another site cannot send it.
+inline constexpr const char* TokenHeader = "x-idehost-token";
+inline constexpr size_t MaxRequestBodyBytes = 64 * 1024;
+// The file name errors of recorded lines carry, and the one "Save script" offers.
+inline constexpr const char* SessionScriptName = "session.script";
+
+class TPageRequests {
+ public:
+  TPageRequests(TIDEHost& IDE, TScriptRunner& Runner, TSessionRecord& Record, std::string Token, int Port);
+
+  TPageResponse Handle(const TPageRequest& Request);
+
+  // A dialog raised by the line being run waits for the page: until it is answered, actions
+  // are refused and reads go on.
+  void OpenModal(const TModalEvent& Event);
+  // Closes the open dialog as the page's answer does; the answer is recorded before the line
+  // that raised the dialog.
+  void Answer(bool Ok);
+  // The answer once one was given, taken once.
+  std::optional<bool> TakeAnswer();
+  bool ModalOpen() const { return !modal_.is_null(); }
+
+ private:
+  TPageResponse Refusal(const TPageRequest& Request) const;
+  TPageResponse Read(const TPageRequest& Request);
+  TPageResponse Act(const TPageRequest& Request);
+  std::string ActionLine(const nlohmann::json& Action) const;
+  std::string OpenableFile(const std::string& Path) const;
+  std::vector<std::filesystem::path> PermittedFolders() const;
+
+  nlohmann::json State() const;
+  nlohmann::json Lines(const TPageRequest& Request) const;
+  nlohmann::json Menu() const;
+  nlohmann::json Breakpoints() const;
+  nlohmann::json Messages() const;
+  nlohmann::json Options() const;
+  nlohmann::json Modules() const;
+  nlohmann::json Files() const;
+
+  TIDEHost& ide_;
+  TScriptRunner& runner_;
+  TSessionRecord& record_;
+  std::string token_;
+  std::string host_;
+  nlohmann::json modal_;  // null while no dialog waits
+  std::optional<bool> answer_;
+};
+
+}  // namespace idehost
