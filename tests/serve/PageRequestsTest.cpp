@@ -1,0 +1,240 @@
+// The page's requests: the safety rules refuse a request before it changes anything, and a
+// session recorded through the page replays as a script to the transcript it showed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "host/process/IDE.h"
+#include "host/script/ScriptRunner.h"
+#include "host/serve/PageRequests.h"
+#include "host/serve/SessionRecord.h"
+#include "tests/support/TempFiles.h"
+
+namespace {
+
+using idehost::TPageRequest;
+using idehost::TPageResponse;
+
+constexpr int Port = 8123;
+const std::string Token = "0123456789abcdef0123456789abcdef";
+const std::string OwnHost = "127.0.0.1:" + std::to_string(Port);
+
+// Paths in the requests are below the source folder, which the tests work in as idehost would.
+class TInSourceFolder {
+ public:
+  TInSourceFolder() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(TRACEPIN_SOURCE_DIR); }
+  ~TInSourceFolder() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+idehost::THostSettings PluginSettings(const std::string& RegistryFile) {
+  idehost::THostSettings settings;
+  settings.Experts = {TRACEPIN_PLUGIN_PATH};
+  settings.RegistryFile = RegistryFile;
+  return settings;
+}
+
+TPageRequest Action(const std::string& Body, const std::string& Path = "/api/action") {
+  return {"POST", Path, {}, {{"host", OwnHost}, {idehost::TokenHeader, Token}}, Body};
+}
+
+TPageRequest Read(const std::string& Path, std::map<std::string, std::string> Query = {}) {
+  return {"GET", Path, std::move(Query), {{"host", OwnHost}, {idehost::TokenHeader, Token}}, {}};
+}
+
+// idehost in-process with the plug-in, served to a page that is this test.
+class TServedHost {
+ public:
+  TServedHost()
+      : ide_(record_.Out(), PluginSettings(registryFile_)), runner_(record_.Out()),
+        requests_(ide_, runner_, record_, Token, Port) {
+    ide_.DefineCommands(runner_);
+    ide_.Start();
+  }
+  ~TServedHost() {
+    ide_.Services().SetModalAnswerer({});
+    ide_.Shutdown();
+    std::filesystem::remove(registryFile_);
+  }
+
+  TPageResponse Handle(const TPageRequest& Request) { return requests_.Handle(Request); }
+  nlohmann::json Json(const TPageRequest& Request) {
+    const TPageResponse response = Handle(Request);
+    EXPECT_EQ(response.Status, 200) << response.Body;
+    return nlohmann::json::parse(response.Body);
+  }
+  void Act(const std::string& Body) { Json(Action(Body)); }
+  // Dialogs close as the page answers them: through the answer request.
+  void AnswerDialogs(bool Ok) {
+    ide_.Services().SetModalAnswerer([this, Ok](const idehost::TModalEvent& event) {
+      requests_.OpenModal(event);
+      answeredWhileOpen_.push_back(Json(Read("/api/state"))["modal"]);
+      refusedWhileOpen_.push_back(Handle(Action(R"({"command":"wait","ms":10})")).Status);
+      Json(Action(Ok ? R"({"ok":true})" : R"({"ok":false})", "/api/answer"));
+      return requests_.TakeAnswer().value();
+    });
+  }
+
+  idehost::TIDEHost& IDE() { return ide_; }
+  idehost::TSessionRecord& Record() { return record_; }
+  std::vector<nlohmann::json> answeredWhileOpen_;
+  std::vector<int> refusedWhileOpen_;
+
+ private:
+  const std::string registryFile_ = UniqueTempPath("served.reg");
+  idehost::TSessionRecord record_;
+  idehost::TIDEHost ide_;
+  idehost::TScriptRunner runner_;
+  idehost::TPageRequests requests_;
+};
+
+// What idehost prints for Script, run as `idehost SCRIPT` runs it.
+std::string Replay(const std::string& Script) {
+  const std::string registryFile = UniqueTempPath("replay.reg");
+  std::ostringstream out;
+  {
+    idehost::TIDEHost ide(out, PluginSettings(registryFile));
+    idehost::TScriptRunner runner(out);
+    ide.DefineCommands(runner);
+    ide.Start();
+    std::istringstream input(Script);
+    runner.Run(input, idehost::SessionScriptName);
+    ide.Shutdown();
+  }
+  std::filesystem::remove(registryFile);
+  return out.str();
+}
+
+const char* const OpenGreeter = R"({"command":"open","path":"examples/Greeter/GreeterMain.pas"})";
+
+struct TRefusalCase {
+  const char* Name;
+  TPageRequest Request;
+  int Status;
+};
+
+TPageRequest Without(TPageRequest Request, const std::string& Header) {
+  Request.Headers.erase(Header);
+  return Request;
+}
+
+TPageRequest WithHeader(TPageRequest Request, const std::string& Header, const std::string& Value) {
+  Request.Headers[Header] = Value;
+  return Request;
+}
+
+TPageRequest WithQueryToken(TPageRequest Request) {
+  Request.Query["token"] = Token;
+  return Request;
+}
+
+TPageRequest WithMethod(TPageRequest Request, const std::string& Method) {
+  Request.Method = Method;
+  return Request;
+}
+
+TEST(PageRequests, RefusalsChangeNothing) {
+  TInSourceFolder inSource;
+  // A file outside both permitted folders, and a link below the working folder to it.
+  const std::filesystem::path outside = UniqueTempPath("Outside.pas");
+  std::ofstream(outside) << "unit Outside;\n";
+  const std::filesystem::path link = "build/" + outside.filename().string();
+  std::filesystem::create_directories("build");
+  std::filesystem::create_symlink(outside, link);
+  const std::string anOpen = OpenGreeter;
+  const TRefusalCase cases[] = {
+      {"no token", Without(Action(anOpen), idehost::TokenHeader), 403},
+      {"a wrong token", WithHeader(Action(anOpen), idehost::TokenHeader, std::string(32, '0')), 403},
+      {"the token only in the address of an action", WithQueryToken(Without(Action(anOpen), idehost::TokenHeader)), 403},
+      {"a foreign Host", WithHeader(Action(anOpen), "host", "attacker.example:" + std::to_string(Port)), 403},
+      {"another name of this machine", WithHeader(Action(anOpen), "host", "localhost:" + std::to_string(Port)), 403},
+      {"no Host", Without(Action(anOpen), "host"), 403},
+      {"a read without the token", Without(Read("/api/transcript"), idehost::TokenHeader), 403},
+      {"a path above the working folder", Action(R"({"command":"open","path":")" + outside.string() + R"("})"), 400},
+      {"a path climbing out", Action(R"({"command":"open","path":"examples/../../)" + outside.filename().string() + R"("})"), 400},
+      {"a link out of the working folder", Action(R"({"command":"open","path":")" + link.string() + R"("})"), 400},
+      {"a body that is no JSON", Action(R"({"command":"open",)"), 400},
+      {"a body that is no object", Action("[1,2]"), 400},
+      {"an oversized body", Action(std::string(idehost::MaxRequestBodyBytes + 1, ' ')), 413},
+      {"an unknown action", Action(R"({"command":"regedit"})"), 400},
+      {"a field of the wrong type", Action(R"({"command":"cursor","line":"34","col":4})"), 400},
+      {"a position out of range", Action(R"({"command":"cursor","line":0,"col":4})"), 400},
+      {"a line that would read back as another", Action(R"({"command":"click","caption":"Trace #pin"})"), 400},
+      {"a line break in a caption", Action(R"({"command":"click","caption":"a\nshutdown"})"), 400},
+      {"an answer with no dialog open", Action(R"({"ok":true})", "/api/answer"), 409},
+      {"another method", WithMethod(Action(anOpen), "PUT"), 405},
+      {"an unknown action path", Action(anOpen, "/api/run"), 404},
+  };
+  TServedHost host;
+  const std::string transcript = host.Record().Transcript();
+  for (const TRefusalCase& refusal : cases) {
+    const TPageResponse response = host.Handle(refusal.Request);
+    EXPECT_EQ(response.Status, refusal.Status) << refusal.Name << ": " << response.Body;
+    EXPECT_TRUE(nlohmann::json::parse(response.Body).contains("error")) << refusal.Name;
+  }
+  EXPECT_TRUE(host.Record().Lines().empty());
+  EXPECT_EQ(host.Record().Transcript(), transcript);
+  EXPECT_TRUE(host.Json(Read("/api/state"))["files"].empty());
+  // The same open with what the rules ask for runs, and a read may carry the token in its address.
+  EXPECT_EQ(host.Handle(Action(anOpen)).Status, 200);
+  EXPECT_EQ(host.Handle(WithQueryToken(Without(Read("/"), idehost::TokenHeader))).Status, 200);
+  EXPECT_EQ(host.Record().Lines(), std::vector<std::string>{"open examples/Greeter/GreeterMain.pas"});
+  std::filesystem::remove(link);
+  std::filesystem::remove(outside);
+}
+
+TEST(PageRequests, LinesAreReadOnlyAsFarAsAsked) {
+  TInSourceFolder inSource;
+  TServedHost host;
+  host.Act(OpenGreeter);
+  const nlohmann::json lines =
+      host.Json(Read("/api/lines", {{"file", "examples/Greeter/GreeterMain.pas"}, {"from", "34"}, {"count", "2"}}));
+  EXPECT_EQ(lines["from"], 34);
+  EXPECT_EQ(lines["total"], 41);
+  EXPECT_EQ(lines["lines"], nlohmann::json({"  FName := Edit1.Text;", "  Inc(FCount);"}));
+  EXPECT_EQ(host.Handle(Read("/api/lines", {{"file", "examples/Greeter/Greeter.dpr"}})).Status, 400);
+}
+
+TEST(PageRequests, ASessionReplaysToItsTranscript) {
+  TInSourceFolder inSource;
+  std::string script, transcript;
+  {
+    TServedHost host;
+    host.AnswerDialogs(false);
+    host.Act(OpenGreeter);
+    host.Act(R"({"command":"wait","ms":500})");
+    host.Act(R"({"command":"wait","ms":500})");
+    host.Act(R"({"command":"cursor","line":34,"col":4})");
+    host.Act(R"({"command":"click","caption":"Trace&pin"})");
+    host.Act(R"({"command":"cursor","line":34,"col":16})");  // a digit: the warning box
+    host.Act(R"({"command":"click","caption":"Trace&pin"})");
+    host.Act(R"({"command":"options"})");
+    host.Act(R"({"command":"check","row":4,"on":false})");
+    EXPECT_FALSE(host.Json(Read("/api/options"))["frame"]["controls"].dump().find(R"("checked":false)") ==
+                 std::string::npos);
+    host.Act(R"({"command":"template","text":"Log('%s', %s)\\x"})");
+    host.Act(R"({"command":"ok"})");
+    host.Act(R"({"command":"select","fromLine":36,"fromCol":3,"toLine":36,"toCol":14})");
+    host.Act(R"({"command":"click","caption":"Trace&pin"})");
+    host.Act(R"({"command":"shutdown"})");
+    const nlohmann::json breakpoints = host.Json(Read("/api/breakpoints"));
+    ASSERT_EQ(breakpoints.size(), 2u);
+    EXPECT_EQ(breakpoints[1]["break"], false);
+    EXPECT_EQ(breakpoints[1]["expression"], "Log('lblGreeting', lblGreeting)\\x");
+    EXPECT_EQ(host.answeredWhileOpen_.size(), 1u);
+    EXPECT_EQ(host.answeredWhileOpen_[0]["kind"], "warning");
+    EXPECT_EQ(host.refusedWhileOpen_, std::vector<int>{409});
+    script = host.Record().ScriptText();
+    transcript = host.Record().Transcript();
+  }
+  EXPECT_NE(script.find("wait 1000\ncursor 34 4\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("cursor 34 16\nanswer cancel\nclick Trace&pin\n"), std::string::npos) << script;
+  EXPECT_NE(transcript.find("warning \""), std::string::npos) << transcript;
+  EXPECT_EQ(Replay(script), transcript);
+}
+
+}  // namespace
