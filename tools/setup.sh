@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpcre2-dev libpugixml-dev
-          llvm clang libclang-rt-dev libbenchmark-dev valgrind)
+          llvm clang libclang-rt-dev libbenchmark-dev valgrind
+          libcpp-httplib-dev nlohmann-json3-dev chromium chromium-driver python3-selenium)
 
 missing=()
 for package in "${packages[@]}"; do

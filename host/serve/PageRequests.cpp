@@ -278,6 +278,9 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
   // What is recorded must read back as the same line, or the replay would run another.
   if (ParseScriptLine(line, 1).Text != line) return ErrorResponse(400, "the action cannot be written as a script line");
   if (!record_.Run(runner_, line, SessionScriptName)) ide_.Status().Fail();
+  // The server stops once the IDE has shut down: the page keeps the session from this answer.
+  if (ide_.HasShutDown())
+    return JsonResponse({{"line", line}, {"script", record_.ScriptText()}, {"transcript", record_.Transcript()}});
   return JsonResponse({{"line", line}});
 }
 

@@ -9,6 +9,7 @@ let breakpoints = [];
 let shownLines = {from: 1, lines: []};
 let busy = Promise.resolve();
 let stopped = false;
+let finalSession = null;  // the script and transcript as the IDE shut down, kept by the page
 
 const $ = (id) => document.getElementById(id);
 
@@ -27,6 +28,7 @@ function act(action, path = '/api/action') {
     const reply = await response.json();
     $('status').textContent = reply.error ? reply.error : (reply.line || '');
     $('status').className = reply.error ? 'error' : '';
+    if (reply.script !== undefined) { shutDown(reply); return; }
     await refresh(action.command !== 'wait');
   }).catch((error) => { $('status').textContent = String(error); });
   return busy;
@@ -41,10 +43,14 @@ async function refresh(redrawDialogs = true) {
   if (state.modal) { if (shown !== 'modal') showModal(state.modal); }
   else if (state.options) { if (redrawDialogs || shown !== 'options') await showOptions(); }
   else if ($('dialog').dataset.kind === 'modal' || $('dialog').dataset.kind === 'options') closeDialog();
-  if (state.shutDown) {
-    stopped = true;
-    $('status').textContent = 'The IDE has shut down.';
-  }
+}
+
+function shutDown(session) {
+  stopped = true;
+  finalSession = session;
+  showScript(session.script, session.transcript);
+  closeDialog();
+  $('status').textContent = 'The IDE has shut down.';
 }
 
 function topFile() { return state.top === null ? null : state.files[state.top]; }
@@ -166,6 +172,7 @@ $('editor').addEventListener('mouseup', (event) => {
 $('editor').addEventListener('scroll', () => { if (topFile()) showLines(); });
 $('editor').addEventListener('contextmenu', async (event) => {
   event.preventDefault();
+  hidePopup();
   const at = positionAt(event.clientX, event.clientY);
   if (at && !inBlock(at.line, at.col)) await act({command: 'cursor', line: at.line, col: at.col});
   await busy;
@@ -202,8 +209,12 @@ function captionWithAccelerator(caption) {
   return span;
 }
 
+let popupsAsked = 0;
+// Only the popup of the last right-click is shown.
 async function showPopup(x, y) {
+  const asked = ++popupsAsked;
   const menu = await read('/api/menu');
+  if (asked !== popupsAsked) return;
   const popup = $('popup');
   popup.replaceChildren(...menu.items.map((item) => {
     const row = document.createElement('div');
@@ -261,13 +272,16 @@ async function showModules() {
 }
 
 async function showSession() {
-  const script = await read('/api/script', 'text');
+  showScript(await read('/api/script', 'text'), await read('/api/transcript', 'text'));
+}
+
+function showScript(script, transcript) {
   $('script').replaceChildren(...script.split('\n').filter((l) => l).map((line) => {
     const li = document.createElement('li');
     li.textContent = line;
     return li;
   }));
-  $('transcript').textContent = await read('/api/transcript', 'text');
+  $('transcript').textContent = transcript;
   $('transcript').scrollTop = $('transcript').scrollHeight;
 }
 
@@ -293,6 +307,7 @@ function openDialog(kind, title, body, buttons) {
 function closeDialog() {
   $('overlay').hidden = true;
   $('dialog').dataset.kind = '';
+  $('dialog').replaceChildren();
 }
 
 function showModal(modal) {
@@ -424,7 +439,7 @@ async function showSplash() {
 }
 
 async function saveScript() {
-  const text = await read('/api/script', 'text');
+  const text = finalSession ? finalSession.script : await read('/api/script', 'text');
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
   link.download = 'session.script';

@@ -1,0 +1,327 @@
+"""The page of idehost --serve in a real browser: Debian's chromium, headless, driven by
+chromedriver. Each test starts its own idehost on a free port with the plug-in loaded and
+GreeterMain.pas open, in the source folder, as a person would from the README."""
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.request
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+ARGS = None
+GREETER = 'examples/Greeter/GreeterMain.pas'
+BREAK_ROW = 'Break at the CodeSite breakpoint'
+TIMEOUT = 20
+
+
+class Served:
+    """idehost --serve with a start-up script; stop() gives its exit status and transcript."""
+
+    def __init__(self, work):
+        self.registry = os.path.join(work, 'registry.reg')
+        script = os.path.join(work, 'start.script')
+        with open(script, 'w') as f:
+            f.write(f'open {GREETER}\n')
+        self.command = [ARGS.idehost, '--expert', ARGS.plugin, '--registry', self.registry]
+        self.process = subprocess.Popen(self.command + ['--serve', '0', script], cwd=ARGS.source,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        line = self.process.stderr.readline()
+        self.url = line.split(' at ', 1)[1].strip()
+        self.base = self.url.split('/?')[0]
+        self.token = self.url.split('token=')[1]
+        self.host = self.base.split('//')[1]
+
+    def request(self, path, body=None, headers=None):
+        """(status, body) of a request; the token rides in its header unless headers say otherwise."""
+        sent = {'X-Idehost-Token': self.token} if headers is None else headers
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.base + path, data=data, headers=sent)
+        try:
+            with urllib.request.urlopen(request, timeout=TIMEOUT) as response:
+                return response.status, response.read().decode()
+        except urllib.error.HTTPError as error:
+            return error.code, error.read().decode()
+
+    def stop(self):
+        out, _ = self.process.communicate(timeout=TIMEOUT)
+        return self.process.returncode, out
+
+
+def chromium(downloads):
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which('chromium')
+    for flag in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                 '--window-size=1280,860', '--user-data-dir=' + tempfile.mkdtemp(dir=downloads)]:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument('--no-sandbox')
+    options.add_experimental_option('prefs', {'download.default_directory': downloads,
+                                              'download.prompt_for_download': False})
+    return webdriver.Chrome(service=Service(shutil.which('chromedriver')), options=options)
+
+
+class PageTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix='idehost-page-')
+        self.served = Served(self.work)
+        self.browser = chromium(self.work)
+        self.browser.get(self.served.url)
+        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#editor .line[data-line="1"]'))
+
+    def tearDown(self):
+        self.browser.quit()
+        if self.served.process.poll() is None:
+            self.served.process.terminate()
+            self.served.process.communicate(timeout=TIMEOUT)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def wait_for(self, condition, what='the page'):
+        return WebDriverWait(self.browser, TIMEOUT).until(lambda _: condition(), f'waiting for {what}')
+
+    def js(self, script, *args):
+        return self.browser.execute_script(script, *args)
+
+    def state(self):
+        return json.loads(self.served.request('/api/state')[1])
+
+    def point(self, line, col):
+        """Where the character at LINE, COL is drawn, in the window's coordinates."""
+        # The page draws only the lines in view: scroll the line into it first.
+        self.js('document.getElementById("editor").scrollTop = Math.max(arguments[0] - 8, 0) * 16', line)
+        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, f'#editor .line[data-line="{line}"]'),
+                      f'line {line} drawn')
+        return self.js('''
+            const text = document.querySelector(`#editor .line[data-line="${arguments[0]}"] .text`);
+            const walker = document.createTreeWalker(text, NodeFilter.SHOW_TEXT);
+            let left = arguments[1] - 1;
+            for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+              if (left < node.length) {
+                const range = document.createRange();
+                range.setStart(node, left);
+                range.setEnd(node, left + 1);
+                const box = range.getBoundingClientRect();
+                // Just inside its left edge: the caret goes before it, not after.
+                return [Math.floor(box.left + Math.min(2, box.width / 4)), Math.round(box.top + box.height / 2)];
+              }
+              left -= node.length;
+            }
+            const box = text.getBoundingClientRect();
+            return [Math.round(box.right - 2), Math.round(box.top + box.height / 2)];''', line, col)
+
+    def pointer_at(self, line, col):
+        actions = ActionChains(self.browser)
+        actions.w3c_actions.pointer_action.move_to_location(*self.point(line, col))
+        return actions
+
+    def right_click(self, line, col):
+        self.pointer_at(line, col).context_click().perform()
+        return self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#popup:not([hidden]) .item'),
+                             'the popup menu')
+
+    def tracepin_item(self):
+        items = [i for i in self.browser.find_elements(By.CSS_SELECTOR, '#popup .item')
+                 if i.get_attribute('data-caption') == 'Trace&pin']
+        return items[0] if items else None
+
+    def choose_tracepin(self, line, col):
+        """Right-clicks LINE, COL once the plug-in's timer has put its item in the popup, and chooses it."""
+        self.wait_for(lambda: 'Trace&pin' in self.served.request('/api/menu')[1], 'the Tracepin item')
+        self.right_click(line, col)
+        self.wait_for(self.tracepin_item, 'the Tracepin item in the popup').click()
+
+    # The panes are drawn anew as time passes: they are read in one step in the page.
+    def script(self):
+        return self.js('return [...document.querySelectorAll("#script li")].map((li) => li.textContent)')
+
+    def breakpoint_rows(self):
+        return self.js('''return [...document.querySelectorAll("#breakpoints tbody tr")].map(
+                              (tr) => [...tr.querySelectorAll("td")].map((td) => td.textContent))''')
+
+    def menu(self, button):
+        self.js('document.getElementById(arguments[0]).click()', button)
+
+    def dialog_button(self, caption):
+        buttons = [b for b in self.browser.find_elements(By.CSS_SELECTOR, '#dialog .buttons button')
+                   if b.text == caption]
+        return buttons[0] if buttons else None
+
+    def dialog_closed(self):
+        self.wait_for(lambda: self.js('return document.getElementById("overlay").hidden'), 'the dialog closed')
+
+    def open_options(self):
+        self.dialog_closed()
+        self.menu('menu-options')
+        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#dialog .options .list .row'),
+                      'the options page')
+
+    def break_row_box(self):
+        return self.js('''for (const row of document.querySelectorAll("#dialog .list .row"))
+                            if (row.textContent === arguments[0]) return row.querySelector("input");
+                          return null;''', BREAK_ROW)
+
+    def break_ticked(self):
+        return self.js(
+            '''for (const row of document.querySelectorAll("#dialog .list .row"))
+                 if (row.textContent === arguments[0]) return row.querySelector("input").checked;
+               return null;''', BREAK_ROW)
+
+    def untick_break(self):
+        self.break_row_box().click()
+        self.wait_for(lambda: self.break_ticked() is False, 'the box unticked')
+
+    def shot(self, name):
+        self.browser.save_screenshot(os.path.join(ARGS.screenshots, name))
+
+    def test_tracepin_on_an_identifier_sets_the_breakpoint(self):
+        self.wait_for(lambda: 'Trace&pin' in self.served.request('/api/menu')[1], 'the Tracepin item')
+        self.right_click(34, 4)
+        self.wait_for(self.tracepin_item, 'the Tracepin item in the popup')
+        icon = self.tracepin_item().find_element(By.TAG_NAME, 'canvas')
+        self.assertEqual(icon.get_attribute('width'), '16')
+        self.assertEqual(self.tracepin_item().find_element(By.TAG_NAME, 'u').text, 'p')
+        self.shot('main-window-popup.png')
+        self.tracepin_item().click()
+        self.wait_for(self.breakpoint_rows, 'the breakpoint')
+        self.assertEqual(self.breakpoint_rows()[0][:2], [GREETER, '34'])
+        self.assertEqual(self.breakpoint_rows()[0][3:], ['on', 'on'])
+        self.assertIn("CodeSite.Send('FName', FName)", self.breakpoint_rows()[0][2])
+        self.assertTrue(self.browser.find_elements(By.CSS_SELECTOR, '.line[data-line="34"] .gutter.breakpoint'))
+        self.wait_for(lambda: 'click Trace&pin' in self.script(), 'the click recorded')
+        self.assertIn('cursor 34 4', self.script())
+
+    def test_a_drag_selects_across_lines(self):
+        start = self.point(34, 3)
+        end = self.point(36, 5)
+        actions = ActionChains(self.browser)
+        actions.w3c_actions.pointer_action.move_to_location(*start)
+        actions.w3c_actions.pointer_action.pointer_down()
+        actions.w3c_actions.pointer_action.move_to_location(*end)
+        actions.w3c_actions.pointer_action.pointer_up()
+        actions.perform()
+        self.wait_for(lambda: 'select 34 3 36 5' in self.script(), 'the selection recorded')
+        self.assertEqual(self.state()['block'], {'fromLine': 34, 'fromCol': 3, 'toLine': 36, 'toCol': 5})
+        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '.line[data-line="35"] .selected'),
+                      'the selection drawn')
+
+    def test_tracepin_on_a_blank_warns(self):
+        self.choose_tracepin(35, 1)
+        self.wait_for(lambda: self.dialog_button('OK'), 'the warning box')
+        self.assertIn('Warning', self.browser.find_element(By.CSS_SELECTOR, '#dialog .title').text)
+        self.dialog_button('OK').click()
+        self.wait_for(lambda: 'answer ok' in self.script(), 'the answer recorded')
+        lines = self.script()
+        self.assertEqual(lines[lines.index('answer ok') + 1], 'click Trace&pin')
+        self.assertEqual(self.breakpoint_rows(), [])
+
+    def test_unticking_break_in_the_options_turns_break_off(self):
+        self.open_options()
+        self.shot('options-dialog.png')
+        self.untick_break()
+        self.dialog_button('OK').click()
+        self.dialog_closed()
+        self.assertFalse(self.state()['options'])
+        self.choose_tracepin(34, 4)
+        self.wait_for(self.breakpoint_rows, 'the breakpoint')
+        self.assertEqual(self.breakpoint_rows()[0][4], 'off')
+        self.assertIn('check 4 off', self.script())
+
+    def test_a_cancelled_change_changes_nothing(self):
+        self.open_options()
+        self.untick_break()
+        self.dialog_button('Cancel').click()
+        self.dialog_closed()
+        self.assertFalse(self.state()['options'])
+        self.choose_tracepin(34, 4)
+        self.wait_for(self.breakpoint_rows, 'the breakpoint')
+        self.assertEqual(self.breakpoint_rows()[0][4], 'on')
+        self.open_options()
+        self.assertTrue(self.break_ticked())
+
+    def test_the_about_box_shows_the_entry_with_its_picture(self):
+        self.menu('menu-about')
+        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#dialog .about .entry'), 'the About box')
+        entry = self.browser.find_element(By.CSS_SELECTOR, '#dialog .about .entry')
+        self.assertIn('Tracepin', entry.text)
+        self.assertNotEqual(entry.find_element(By.TAG_NAME, 'canvas').get_attribute('width'), '0')
+        self.shot('about-box.png')
+
+    def test_a_saved_session_replays_to_its_transcript(self):
+        self.choose_tracepin(34, 4)
+        self.wait_for(self.breakpoint_rows, 'the breakpoint')
+        self.choose_tracepin(35, 1)
+        self.wait_for(lambda: self.dialog_button('Cancel'), 'the warning box')
+        self.dialog_button('Cancel').click()
+        self.wait_for(lambda: 'answer cancel' in self.script(), 'the answer recorded')
+        self.menu('menu-shutdown')
+        self.wait_for(lambda: 'shut down' in self.browser.find_element(By.ID, 'status').text, 'the shut-down')
+        shown = self.js('return document.getElementById("transcript").textContent')
+        self.browser.find_element(By.ID, 'save-script').click()
+        saved = os.path.join(self.work, 'session.script')
+        def downloaded():
+            if not os.path.exists(saved):
+                return False
+            with open(saved) as f:
+                return f.read().endswith('shutdown\n')
+        self.wait_for(downloaded, 'the download')
+        status, printed = self.served.stop()
+        self.assertEqual(status, 0)
+        self.assertEqual(printed, shown)
+        os.remove(self.served.registry)
+        replay = subprocess.run(self.served.command + [saved], cwd=ARGS.source, capture_output=True, text=True,
+                                timeout=TIMEOUT)
+        self.assertEqual(replay.returncode, 0, replay.stdout + replay.stderr)
+        self.assertEqual(replay.stdout, shown)
+
+    def test_the_safety_rules_refuse(self):
+        served = self.served
+        self.assertEqual(served.request('/api/state', headers={})[0], 403)
+        self.assertEqual(served.request('/api/state', headers={'X-Idehost-Token': served.token,
+                                                               'Host': 'rebound.example:' + served.host.split(':')[1]})[0], 403)
+        self.assertEqual(served.request('/api/action', {'command': 'wait', 'ms': 1},
+                                        headers={'Content-Type': 'application/json'})[0], 403)
+        status, body = served.request('/api/action', {'command': 'open', 'path': '/etc/passwd'})
+        self.assertEqual(status, 400, body)
+        self.assertEqual(served.request('/api/action', {'command': 'open', 'path': '../' * 12 + 'etc/passwd'})[0], 400)
+        # The page itself cannot read it either, and a page opened without the token gets nothing.
+        self.assertNotIn('open /etc/passwd', self.script())
+        self.browser.get(served.base + '/')
+        self.assertIn('token', self.browser.page_source)
+        self.assertNotIn('editor-pane', self.browser.page_source)
+
+
+class ServeSignalTest(unittest.TestCase):
+    def test_sigterm_shuts_the_plugin_down_and_saves_the_hive(self):
+        work = tempfile.mkdtemp(prefix='idehost-signal-')
+        try:
+            served = Served(work)
+            self.assertEqual(served.request('/api/action', {'command': 'wait', 'ms': 1000})[0], 200)
+            served.process.send_signal(signal.SIGTERM)
+            status, printed = served.stop()
+            self.assertEqual(status, 0)
+            self.assertTrue(printed.endswith('> wait 1000\n'), printed)
+            with open(served.registry) as hive:
+                self.assertIn('Tracepin', hive.read())
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    parser = argparse.ArgumentParser()
+    for name in ['idehost', 'plugin', 'source', 'screenshots']:
+        parser.add_argument('--' + name, required=True)
+    ARGS, rest = parser.parse_known_args()
+    os.makedirs(ARGS.screenshots, exist_ok=True)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
