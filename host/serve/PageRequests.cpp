@@ -1,6 +1,7 @@
 #include "host/serve/PageRequests.h"
 
 #include "host/process/IDE.h"
+#include "host/script/Quoting.h"
 #include "host/script/ScriptRunner.h"
 #include "host/serve/PageFiles.h"
 #include "host/serve/SessionRecord.h"
@@ -145,33 +146,11 @@ int IntegerField(const json& Action, const char* Name, int Least, int Most) {
   return static_cast<int>(value);
 }
 
-std::string TextField(const json& Action, const char* Name) {
+// A text field as one script word, quoted when it needs to be, so that any text reads back.
+std::string WordField(const json& Action, const char* Name) {
   const json& field = Action.at(Name);
   if (!field.is_string()) throw TBadAction{std::string(Name) + " must be text"};
-  const std::string text = field.get<std::string>();
-  for (unsigned char c : text)
-    if (c < 0x20 || c == 0x7f) throw TBadAction{std::string(Name) + " must not hold control characters"};
-  return text;
-}
-
-// A TEXT argument with the script's escapes for the characters a line cannot hold.
-std::string EscapedTextField(const json& Action, const char* Name) {
-  const json& field = Action.at(Name);
-  if (!field.is_string()) throw TBadAction{std::string(Name) + " must be text"};
-  std::string escaped;
-  for (char c : field.get<std::string>()) {
-    if (c == '\\')
-      escaped += "\\\\";
-    else if (c == '\n')
-      escaped += "\\n";
-    else if (c == '\t')
-      escaped += "\\t";
-    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-      throw TBadAction{std::string(Name) + " may hold no control characters but line breaks and tabs"};
-    else
-      escaped += c;
-  }
-  return escaped;
+  return ScriptWord(field.get<std::string>());
 }
 
 std::string Position(const json& Action, const char* Line, const char* Col) {
@@ -275,8 +254,6 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
   } catch (const json::exception&) {
     return ErrorResponse(400, "the action lacks a field it needs");
   }
-  // What is recorded must read back as the same line, or the replay would run another.
-  if (ParseScriptLine(line, 1).Text != line) return ErrorResponse(400, "the action cannot be written as a script line");
   if (!record_.Run(runner_, line, SessionScriptName)) ide_.Status().Fail();
   // The server stops once the IDE has shut down: the page keeps the session from this answer.
   if (ide_.HasShutDown())
@@ -286,16 +263,16 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
 
 std::string TPageRequests::ActionLine(const json& Action) const {
   const std::string command = Action.at("command").get<std::string>();
-  if (command == "open") return "open " + OpenableFile(TextField(Action, "path"));
+  if (command == "open") return "open " + ScriptWord(OpenableFile(Action.at("path").get<std::string>()));
   if (command == "cursor") return "cursor " + Position(Action, "line", "col");
   if (command == "select")
     return "select " + Position(Action, "fromLine", "fromCol") + ' ' + Position(Action, "toLine", "toCol");
-  if (command == "click") return "click " + TextField(Action, "caption");
+  if (command == "click") return "click " + WordField(Action, "caption");
   if (command == "wait") return "wait " + std::to_string(IntegerField(Action, "ms", 1, MaxWaitMs));
   if (command == "check")
     return "check " + std::to_string(IntegerField(Action, "row", 0, INT32_MAX)) + (Action.at("on").get<bool>() ? " on" : " off");
   if (command == "select-row") return "select-row " + std::to_string(IntegerField(Action, "row", 0, INT32_MAX));
-  if (command == "template") return "template " + EscapedTextField(Action, "text");
+  if (command == "template") return "template " + WordField(Action, "text");
   for (const char* bare : {"unselect", "options", "ok", "cancel", "shutdown"})
     if (command == bare) return command;
   throw TBadAction{"no action is called '" + command + "'"};

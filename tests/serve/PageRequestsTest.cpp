@@ -21,14 +21,24 @@ constexpr int Port = 8123;
 const std::string Token = "0123456789abcdef0123456789abcdef";
 const std::string OwnHost = "127.0.0.1:" + std::to_string(Port);
 
-// Paths in the requests are below the source folder, which the tests work in as idehost would.
-class TInSourceFolder {
+// A working folder of the test's own holding the example unit, as idehost would be started
+// in; what lies beside it is outside.
+class TInWorkFolder {
  public:
-  TInSourceFolder() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(TRACEPIN_SOURCE_DIR); }
-  ~TInSourceFolder() { std::filesystem::current_path(previous_); }
+  TInWorkFolder() : previous_(std::filesystem::current_path()), folder_(MakeTempFolder("work")) {
+    std::filesystem::create_directories(folder_ / "examples/Greeter");
+    std::filesystem::copy_file(TRACEPIN_SOURCE_DIR "/examples/Greeter/GreeterMain.pas",
+                               folder_ / "examples/Greeter/GreeterMain.pas");
+    std::filesystem::current_path(folder_);
+  }
+  ~TInWorkFolder() {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
 
  private:
   std::filesystem::path previous_;
+  std::filesystem::path folder_;
 };
 
 idehost::THostSettings PluginSettings(const std::string& RegistryFile) {
@@ -138,12 +148,11 @@ TPageRequest WithMethod(TPageRequest Request, const std::string& Method) {
 }
 
 TEST(PageRequests, RefusalsChangeNothing) {
-  TInSourceFolder inSource;
+  TInWorkFolder inWork;
   // A file outside both permitted folders, and a link below the working folder to it.
   const std::filesystem::path outside = UniqueTempPath("Outside.pas");
   std::ofstream(outside) << "unit Outside;\n";
-  const std::filesystem::path link = "build/" + outside.filename().string();
-  std::filesystem::create_directories("build");
+  const std::filesystem::path link = "examples/" + outside.filename().string();
   std::filesystem::create_symlink(outside, link);
   const std::string anOpen = OpenGreeter;
   const TRefusalCase cases[] = {
@@ -156,6 +165,7 @@ TEST(PageRequests, RefusalsChangeNothing) {
       {"a read without the token", Without(Read("/api/transcript"), idehost::TokenHeader), 403},
       {"a path above the working folder", Action(R"({"command":"open","path":")" + outside.string() + R"("})"), 400},
       {"a path climbing out", Action(R"({"command":"open","path":"examples/../../)" + outside.filename().string() + R"("})"), 400},
+      {"a path that is no text", Action(R"({"command":"open","path":7})"), 400},
       {"a link out of the working folder", Action(R"({"command":"open","path":")" + link.string() + R"("})"), 400},
       {"a body that is no JSON", Action(R"({"command":"open",)"), 400},
       {"a body that is no object", Action("[1,2]"), 400},
@@ -163,8 +173,6 @@ TEST(PageRequests, RefusalsChangeNothing) {
       {"an unknown action", Action(R"({"command":"regedit"})"), 400},
       {"a field of the wrong type", Action(R"({"command":"cursor","line":"34","col":4})"), 400},
       {"a position out of range", Action(R"({"command":"cursor","line":0,"col":4})"), 400},
-      {"a line that would read back as another", Action(R"({"command":"click","caption":"Trace #pin"})"), 400},
-      {"a line break in a caption", Action(R"({"command":"click","caption":"a\nshutdown"})"), 400},
       {"an answer with no dialog open", Action(R"({"ok":true})", "/api/answer"), 409},
       {"another method", WithMethod(Action(anOpen), "PUT"), 405},
       {"an unknown action path", Action(anOpen, "/api/run"), 404},
@@ -187,8 +195,18 @@ TEST(PageRequests, RefusalsChangeNothing) {
   std::filesystem::remove(outside);
 }
 
+// Whatever a text field holds, it is one argument of one recorded line.
+TEST(PageRequests, TextFieldsStayOneArgument) {
+  TInWorkFolder inWork;
+  TServedHost host;
+  host.Act(OpenGreeter);
+  host.Act(R"({"command":"click","caption":"a\nshutdown # b"})");
+  EXPECT_FALSE(host.IDE().HasShutDown());
+  EXPECT_EQ(host.Record().Lines().back(), R"(click "a\nshutdown # b")");
+}
+
 TEST(PageRequests, LinesAreReadOnlyAsFarAsAsked) {
-  TInSourceFolder inSource;
+  TInWorkFolder inWork;
   TServedHost host;
   host.Act(OpenGreeter);
   const nlohmann::json lines =
@@ -200,7 +218,7 @@ TEST(PageRequests, LinesAreReadOnlyAsFarAsAsked) {
 }
 
 TEST(PageRequests, ASessionReplaysToItsTranscript) {
-  TInSourceFolder inSource;
+  TInWorkFolder inWork;
   std::string script, transcript;
   {
     TServedHost host;
@@ -216,7 +234,7 @@ TEST(PageRequests, ASessionReplaysToItsTranscript) {
     host.Act(R"({"command":"check","row":4,"on":false})");
     EXPECT_FALSE(host.Json(Read("/api/options"))["frame"]["controls"].dump().find(R"("checked":false)") ==
                  std::string::npos);
-    host.Act(R"({"command":"template","text":"Log('%s', %s)\\x"})");
+    host.Act(R"({"command":"template","text":"Log('%s', %s) \\x"})");
     host.Act(R"({"command":"ok"})");
     host.Act(R"({"command":"select","fromLine":36,"fromCol":3,"toLine":36,"toCol":14})");
     host.Act(R"({"command":"click","caption":"Trace&pin"})");
@@ -224,7 +242,7 @@ TEST(PageRequests, ASessionReplaysToItsTranscript) {
     const nlohmann::json breakpoints = host.Json(Read("/api/breakpoints"));
     ASSERT_EQ(breakpoints.size(), 2u);
     EXPECT_EQ(breakpoints[1]["break"], false);
-    EXPECT_EQ(breakpoints[1]["expression"], "Log('lblGreeting', lblGreeting)\\x");
+    EXPECT_EQ(breakpoints[1]["expression"], "Log('lblGreeting', lblGreeting) \\x");
     EXPECT_EQ(host.answeredWhileOpen_.size(), 1u);
     EXPECT_EQ(host.answeredWhileOpen_[0]["kind"], "warning");
     EXPECT_EQ(host.refusedWhileOpen_, std::vector<int>{409});
