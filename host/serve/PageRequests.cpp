@@ -25,8 +25,9 @@ constexpr int MaxLinesARequest = 1000;
 constexpr int MaxWaitMs = 60000;
 constexpr size_t MaxListedFiles = 2000;
 
+// Text from a request or a file name may be no UTF-8: it is answered with U+FFFD in its place.
 TPageResponse JsonResponse(const json& Value, int Status = 200) {
-  return {Status, "application/json", Value.dump(), {}};
+  return {Status, "application/json", Value.dump(-1, ' ', false, json::error_handler_t::replace), {}};
 }
 
 TPageResponse ErrorResponse(int Status, const std::string& Reason) {
@@ -289,8 +290,10 @@ std::vector<std::filesystem::path> TPageRequests::PermittedFolders() const {
 // The file as the open line names it, when it is a file below a permitted folder once every
 // link and ".." is resolved.
 std::string TPageRequests::OpenableFile(const std::string& Path) const {
+  if (Path.empty()) throw TBadAction{"open needs a path"};
   std::error_code error;
-  const std::filesystem::path file = std::filesystem::weakly_canonical(std::filesystem::absolute(Path), error);
+  const std::filesystem::path absolute = std::filesystem::absolute(Path, error);
+  const std::filesystem::path file = error ? absolute : std::filesystem::weakly_canonical(absolute, error);
   bool permitted = false;
   for (const std::filesystem::path& folder : PermittedFolders()) permitted = permitted || IsBelow(file, folder);
   if (error || !permitted) throw TBadAction{"only files below the working folder or the project's folder open"};

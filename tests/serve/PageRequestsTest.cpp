@@ -166,6 +166,7 @@ TEST(PageRequests, RefusalsChangeNothing) {
       {"a path above the working folder", Action(R"({"command":"open","path":")" + outside.string() + R"("})"), 400},
       {"a path climbing out", Action(R"({"command":"open","path":"examples/../../)" + outside.filename().string() + R"("})"), 400},
       {"a path that is no text", Action(R"({"command":"open","path":7})"), 400},
+      {"no path", Action(R"({"command":"open","path":""})"), 400},
       {"a link out of the working folder", Action(R"({"command":"open","path":")" + link.string() + R"("})"), 400},
       {"a body that is no JSON", Action(R"({"command":"open",)"), 400},
       {"a body that is no object", Action("[1,2]"), 400},
@@ -203,6 +204,16 @@ TEST(PageRequests, TextFieldsStayOneArgument) {
   host.Act(R"({"command":"click","caption":"a\nshutdown # b"})");
   EXPECT_FALSE(host.IDE().HasShutDown());
   EXPECT_EQ(host.Record().Lines().back(), R"(click "a\nshutdown # b")");
+}
+
+// A fuzz finding: an answer naming what a request gave, when that is no UTF-8, could not be
+// written as JSON.
+TEST(PageRequests, TextThatIsNoUtf8IsAnsweredInJson) {
+  TInWorkFolder inWork;
+  TServedHost host;
+  const TPageResponse response = host.Handle(Read("/api/lines", {{"file", "G\x80.pas"}}));
+  EXPECT_EQ(response.Status, 400);
+  EXPECT_EQ(nlohmann::json::parse(response.Body)["error"], "no open file is called 'G\uFFFD.pas'");
 }
 
 TEST(PageRequests, LinesAreReadOnlyAsFarAsAsked) {
