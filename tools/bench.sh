@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the "default" preset and runs the click benchmarks: five runs of every size up to
-# 64 MiB, then a table of medians against the targets.
+# 64 MiB, then a table of medians against the targets; then page_bench, a click through the
+# page of idehost --serve beside the same click from a script.
 #   tools/bench.sh [--smoke] [tracepin_bench flags]
 # --smoke runs the small sizes with few iterations, for CI: it fails when a benchmark does
 # not give the click's result, never on a time. TRACEPIN_BUILD_DIR builds elsewhere than
@@ -10,5 +11,8 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 build_dir=${TRACEPIN_BUILD_DIR:-build}
 cmake --preset default -B "$build_dir" >/dev/null
-cmake --build "$build_dir" --target tracepin_bench
-exec "$build_dir/bin/tracepin_bench" "$@"
+cmake --build "$build_dir" --target tracepin_bench page_bench
+"$build_dir/bin/tracepin_bench" "$@"
+page_args=()
+for arg in "$@"; do [ "$arg" = --smoke ] && page_args+=(--smoke); done
+exec "$build_dir/bin/page_bench" "${page_args[@]}"
