@@ -29,11 +29,11 @@ TIMEOUT = 20
 class Served:
     """idehost --serve with a start-up script; stop() gives its exit status and transcript."""
 
-    def __init__(self, work):
+    def __init__(self, work, unit=GREETER):
         self.registry = os.path.join(work, 'registry.reg')
         script = os.path.join(work, 'start.script')
         with open(script, 'w') as f:
-            f.write(f'open {GREETER}\n')
+            f.write(f'open {unit}\n')
         self.command = [ARGS.idehost, '--expert', ARGS.plugin, '--registry', self.registry]
         self.process = subprocess.Popen(self.command + ['--serve', '0', script], cwd=ARGS.source,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -300,6 +300,40 @@ class PageTest(unittest.TestCase):
         self.browser.get(served.base + '/')
         self.assertIn('token', self.browser.page_source)
         self.assertNotIn('editor-pane', self.browser.page_source)
+
+
+class LargeUnitTest(unittest.TestCase):
+    """A 64 MiB unit opens and scrolls: the page fetches only the lines in view."""
+
+    def test_a_64_mib_unit_scrolls_to_its_last_line(self):
+        work = tempfile.mkdtemp(prefix='idehost-large-')
+        try:
+            line = 'procedure TLarge.Step; begin FCount := FCount + 1; end; // ' + 'x' * 4 + '\r\n'
+            count = 64 * 1024 * 1024 // len(line)
+            # The start-up script opens it where it is, as a script may.
+            unit = os.path.join(work, 'Large.pas')
+            with open(unit, 'w', newline='') as f:
+                f.write(line * (count - 1) + 'end.')
+            served = Served(work, unit)
+            browser = chromium(work)
+            try:
+                browser.get(served.url)
+                WebDriverWait(browser, TIMEOUT).until(
+                    lambda _: browser.find_elements(By.CSS_SELECTOR, '#editor .line[data-line="1"]'))
+                browser.execute_script('const e = document.getElementById("editor"); e.scrollTop = e.scrollHeight')
+                # The lines are drawn anew as time passes: read in one step in the page.
+                last = WebDriverWait(browser, TIMEOUT).until(lambda _: browser.execute_script(
+                    'const row = document.querySelector(`#editor .line[data-line="${arguments[0]}"]`);'
+                    'return row && [row.querySelector(".text").textContent,'
+                    '               document.querySelectorAll("#editor .line").length];', count))
+                self.assertEqual(last[0], 'end.')
+                self.assertLess(last[1], 200)
+            finally:
+                browser.quit()
+                served.process.terminate()
+                served.process.communicate(timeout=TIMEOUT)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 class ServeSignalTest(unittest.TestCase):
