@@ -243,8 +243,12 @@ TEST(PageRequests, ASessionReplaysToItsTranscript) {
     host.Act(R"({"command":"click","caption":"Trace&pin"})");
     host.Act(R"({"command":"options"})");
     host.Act(R"({"command":"check","row":4,"on":false})");
-    EXPECT_FALSE(host.Json(Read("/api/options"))["frame"]["controls"].dump().find(R"("checked":false)") ==
-                 std::string::npos);
+    host.Act(R"({"command":"check","row":5,"on":true})");  // the edit dialog after the next click
+    for (const nlohmann::json& control : host.Json(Read("/api/options"))["frame"]["controls"])
+      if (control["kind"] == "list") {
+        EXPECT_EQ(control["rows"][4]["checked"], false);
+        EXPECT_EQ(control["rows"][5]["checked"], true);
+      }
     host.Act(R"({"command":"template","text":"Log('%s', %s) \\x"})");
     host.Act(R"({"command":"ok"})");
     host.Act(R"({"command":"select","fromLine":36,"fromCol":3,"toLine":36,"toCol":14})");
@@ -254,15 +258,19 @@ TEST(PageRequests, ASessionReplaysToItsTranscript) {
     ASSERT_EQ(breakpoints.size(), 2u);
     EXPECT_EQ(breakpoints[1]["break"], false);
     EXPECT_EQ(breakpoints[1]["expression"], "Log('lblGreeting', lblGreeting) \\x");
-    EXPECT_EQ(host.answeredWhileOpen_.size(), 1u);
+    ASSERT_EQ(host.answeredWhileOpen_.size(), 2u);
     EXPECT_EQ(host.answeredWhileOpen_[0]["kind"], "warning");
-    EXPECT_EQ(host.refusedWhileOpen_, std::vector<int>{409});
+    EXPECT_EQ(host.answeredWhileOpen_[1]["kind"], "breakpoint");
+    EXPECT_EQ(host.answeredWhileOpen_[1]["line"], 36);
+    EXPECT_EQ(host.refusedWhileOpen_, (std::vector<int>{409, 409}));
     script = host.Record().ScriptText();
     transcript = host.Record().Transcript();
   }
   EXPECT_NE(script.find("wait 1000\ncursor 34 4\n"), std::string::npos) << script;
   EXPECT_NE(script.find("cursor 34 16\nanswer cancel\nclick Trace&pin\n"), std::string::npos) << script;
   EXPECT_NE(transcript.find("warning \""), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("answer cancel\n> click Trace&pin\ndialog breakpoint 2 closed cancel"), std::string::npos)
+      << transcript;
   EXPECT_EQ(Replay(script), transcript);
 }
 
