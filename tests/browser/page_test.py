@@ -34,7 +34,8 @@ class Served:
         script = os.path.join(work, 'start.script')
         with open(script, 'w') as f:
             f.write(f'open {unit}\n')
-        self.command = [ARGS.idehost, '--expert', ARGS.plugin, '--registry', self.registry]
+        self.command = [ARGS.idehost, '--expert', ARGS.plugin, '--registry', self.registry,
+                        '--project', 'examples/Greeter/Greeter.dproj']
         self.process = subprocess.Popen(self.command + ['--serve', '0', script], cwd=ARGS.source,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.process.stderr.readline()
@@ -201,6 +202,18 @@ class PageTest(unittest.TestCase):
         self.assertTrue(self.browser.find_elements(By.CSS_SELECTOR, '.line[data-line="34"] .gutter.breakpoint'))
         self.wait_for(lambda: 'click Trace&pin' in self.script(), 'the click recorded')
         self.assertIn('cursor 34 4', self.script())
+
+    def test_choosing_a_message_moves_the_editor_there(self):
+        self.choose_tracepin(34, 4)
+        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#messages tbody tr'), 'the messages')
+        self.pointer_at(30, 2).click().perform()
+        self.wait_for(lambda: self.state()['cursor'] == {'line': 30, 'col': 2}, 'the cursor moved away')
+        place = self.js('return document.querySelector("#messages tbody tr td:last-child").textContent')
+        self.assertEqual(place, GREETER + ':34:4')
+        self.js('document.querySelector("#messages tbody tr").click()')
+        self.wait_for(lambda: self.state()['cursor'] == {'line': 34, 'col': 4}, 'the editor at the message')
+        modules = self.js('return [...document.querySelectorAll("#modules li")].map((li) => li.textContent)')
+        self.assertIn('examples/Greeter/Greeter.dproj', modules)
 
     def test_a_drag_selects_across_lines(self):
         start = self.point(34, 3)
