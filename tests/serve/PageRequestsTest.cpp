@@ -244,7 +244,8 @@ TEST(PageRequests, ASessionReplaysToItsTranscript) {
     host.Act(R"({"command":"options"})");
     host.Act(R"({"command":"check","row":4,"on":false})");
     host.Act(R"({"command":"check","row":5,"on":true})");  // the edit dialog after the next click
-    for (const nlohmann::json& control : host.Json(Read("/api/options"))["frame"]["controls"])
+    const nlohmann::json options = host.Json(Read("/api/options"));
+    for (const nlohmann::json& control : options["frame"]["controls"])
       if (control["kind"] == "list") {
         EXPECT_EQ(control["rows"][4]["checked"], false);
         EXPECT_EQ(control["rows"][5]["checked"], true);
