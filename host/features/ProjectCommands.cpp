@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "host/features/HostFeature.h"
+#include "host/files/Utf8Path.h"
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "host/services/Projects.h"
@@ -58,7 +59,8 @@ class TProjectCommands : public THostFeature {
   void OpenProject(const std::string& Path, const std::string& Config) {
     if (project_) CloseProject();
     try {
-      const TProjectData data = LoadProject(fs::absolute(Path).lexically_normal(), Utf8ToString(Config));
+      const TProjectData data =
+          LoadProject(fs::absolute(Utf8Path(Path)).lexically_normal(), Utf8ToString(Config));
       project_ = std::make_unique<TOpenProject>(ide_.Services(), data);
     } catch (const Exception& error) {
       ide_.Status().Fail();

@@ -9,6 +9,7 @@
 #include "host/files/MSBuildEvaluation.h"
 #include "host/files/PascalSource.h"
 #include "host/files/TextScan.h"
+#include "host/files/Utf8Path.h"
 #include "hosting/WholeFiles.h"
 
 namespace idehost {
@@ -47,7 +48,7 @@ fs::path ResolveProjectPath(const fs::path& folder, std::string_view windowsPath
   std::string path(windowsPath);
   std::replace(path.begin(), path.end(), '\\', '/');
   fs::path result = folder;
-  for (const fs::path& part : fs::path(path)) {
+  for (const fs::path& part : Utf8Path(path)) {
     if (part.empty() || part == "." || part == "..") {
       result /= part;
       continue;

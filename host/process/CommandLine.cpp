@@ -1,17 +1,19 @@
 #include "host/process/CommandLine.h"
 
+#include "host/files/Utf8Path.h"
+
 namespace idehost {
 
-std::variant<TCommandLine, std::string> ParseCommandLine(int argc, char** argv) {
+std::variant<TCommandLine, std::string> ParseCommandLine(const std::vector<std::string>& Arguments) {
   TCommandLine result;
   bool haveScript = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  for (size_t i = 0; i < Arguments.size(); ++i) {
+    const std::string& arg = Arguments[i];
     if (arg == "--help" || arg == "-h") {
       result.Help = true;
     } else if (arg == "--serve") {
       result.Serve.emplace();
-      const std::string next = i + 1 < argc ? argv[i + 1] : "";
+      const std::string next = i + 1 < Arguments.size() ? Arguments[i + 1] : "";
       if (!next.empty() && next.size() <= 5 && next.find_first_not_of("0123456789") == std::string::npos) {
         result.Serve->Port = std::stoi(next);
         ++i;
@@ -19,12 +21,12 @@ std::variant<TCommandLine, std::string> ParseCommandLine(int argc, char** argv) 
       }
     } else if (arg == "--expert" || arg == "--registry" || arg == "--project" || arg == "--config" ||
                arg == "--title") {
-      if (i + 1 >= argc) return arg + " needs a value";
-      const std::string given = argv[++i];
+      if (i + 1 >= Arguments.size()) return arg + " needs a value";
+      const std::string& given = Arguments[++i];
       if (arg == "--expert")
         result.Settings.Experts.push_back(given);
       else if (arg == "--registry")
-        result.Settings.RegistryFile = given;
+        result.Settings.RegistryFile = Utf8Path(given);
       else if (arg == "--project")
         result.Settings.ProjectFile = given;
       else if (arg == "--config")

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "host/process/IDE.h"
 
@@ -28,7 +29,8 @@ struct TCommandLine {
   std::optional<TServeSettings> Serve;  // set by --serve
 };
 
-// Gives the parsed command line, or a reason when it cannot be understood.
-std::variant<TCommandLine, std::string> ParseCommandLine(int argc, char** argv);
+// Gives the parsed command line, from the arguments after the program's name (UTF-8), or a
+// reason when it cannot be understood.
+std::variant<TCommandLine, std::string> ParseCommandLine(const std::vector<std::string>& Arguments);
 
 }  // namespace idehost

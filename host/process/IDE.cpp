@@ -1,6 +1,7 @@
 #include "host/process/IDE.h"
 
 #include "host/files/RegistryFile.h"
+#include "host/files/Utf8Path.h"
 #include "host/script/Quoting.h"
 #include "host/ui/PopupMenus.h"
 #include "hosting/CurrentUserHive.h"
@@ -81,7 +82,7 @@ void TIDEHost::LoadExperts() {
 }
 
 void TIDEHost::OpenFile(const std::string& Path) {
-  const std::filesystem::path absolute = std::filesystem::absolute(Path).lexically_normal();
+  const std::filesystem::path absolute = std::filesystem::absolute(Utf8Path(Path)).lexically_normal();
   services_->Open(Utf8ToString(absolute.string()));
   if (!editWindow_) editWindow_ = std::make_unique<TEditWindow>();
 }
@@ -94,7 +95,7 @@ std::string BelowWorkingFolder(std::string Text) {
 }
 
 std::string TIDEHost::DisplayName(const String& FileName) const {
-  const std::filesystem::path file(StringToUtf8(FileName));
+  const std::filesystem::path file = Utf8Path(StringToUtf8(FileName));
   const std::filesystem::path relative = file.lexically_relative(std::filesystem::current_path());
   if (file.is_absolute() && !relative.empty() && *relative.begin() != "..") return relative.string();
   return file.string();

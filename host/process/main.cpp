@@ -6,10 +6,12 @@
 #include <iostream>
 #include <variant>
 
+#include "host/files/Utf8Path.h"
 #include "host/process/CommandLine.h"
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "host/serve/PageServer.h"
+#include "hosting/ProcessArguments.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ void Run(const TCommandLine& commandLine, idehost::TScriptRunner& runner, idehos
   const bool fromStandardInput = commandLine.Script == "-";
   std::ifstream script;
   if (!fromStandardInput) {
-    script.open(commandLine.Script);
+    script.open(idehost::Utf8Path(commandLine.Script));
     if (!script || (script.peek(), script.bad())) {
       std::cerr << "idehost: " << commandLine.Script << ": cannot open the script\n";
       ide.Status().CannotStart();
@@ -53,7 +55,7 @@ int Finish(idehost::TRunStatus& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto parsed = idehost::ParseCommandLine(argc, argv);
+  auto parsed = idehost::ParseCommandLine(ProcessArguments(argc, argv));
   if (auto* reason = std::get_if<std::string>(&parsed)) {
     std::cerr << "idehost: " << *reason << '\n' << Usage;
     return idehost::ExitCannotStart;

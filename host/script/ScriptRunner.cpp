@@ -3,6 +3,7 @@
 #include <charconv>
 #include <fstream>
 
+#include "host/files/Utf8Path.h"
 #include "platform/vcl/Forms.h"
 
 namespace idehost {
@@ -79,7 +80,7 @@ String TextArgument(const std::string& Written) {
 }
 
 void WriteFileArgument(const std::string& Path, const std::string& Contents) {
-  std::ofstream file(Path, std::ios::binary);
+  std::ofstream file(Utf8Path(Path), std::ios::binary);
   if (!(file << Contents) || !file.flush()) throw EScriptError(Utf8ToString("cannot write " + Path));
 }
 

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/rtl/CodePages.h"
+#include "host/files/Utf8Path.h"
 #include "hosting/WholeFiles.h"
+#include "platform/rtl/CodePages.h"
 
 namespace idehost {
 
@@ -56,7 +57,7 @@ ComPtr<IOTAEditView> TEditBuffer::GetEditView(int32_t Index) {
 
 ComPtr<TEditBuffer> TEditBuffer::FromFile(const String& FileName) {
   std::string text;
-  if (ReadWholeFile(std::filesystem::path(StringToUtf8(FileName)), text).Status != TFileStatus::fsDone)
+  if (ReadWholeFile(Utf8Path(StringToUtf8(FileName)), text).Status != TFileStatus::fsDone)
     throw EFOpenError(u"Cannot open file \"" + FileName + u"\"");
   const TSourceConversion conversion = ConvertSourceText(text, GetACP());
   ComPtr<TEditBuffer> buffer(new TEditBuffer(FileName, std::move(text)));

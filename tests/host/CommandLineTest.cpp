@@ -11,16 +11,10 @@ namespace {
 using idehost::ParseCommandLine;
 using idehost::TCommandLine;
 
-std::variant<TCommandLine, std::string> Parse(std::vector<std::string> Args) {
-  Args.insert(Args.begin(), "idehost");
-  std::vector<char*> argv;
-  for (std::string& arg : Args) argv.push_back(arg.data());
-  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-}
-
 TEST(CommandLine, TakesEachOptionAndTheScript) {
-  const auto parsed = Parse({"--expert", "a.so", "--expert", "b.so", "--registry", "r.reg", "--project", "p.dproj",
-                             "--config", "Release", "--title", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "run.script"});
+  const auto parsed =
+      ParseCommandLine({"--expert", "a.so", "--expert", "b.so", "--registry", "r.reg", "--project", "p.dproj",
+                        "--config", "Release", "--title", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "run.script"});
   ASSERT_TRUE(std::holds_alternative<TCommandLine>(parsed)) << std::get<std::string>(parsed);
   const TCommandLine& line = std::get<TCommandLine>(parsed);
   EXPECT_EQ(line.Settings.Experts, (std::vector<std::string>{"a.so", "b.so"}));
@@ -47,7 +41,7 @@ TEST(CommandLine, ATitleThatIsNoUtf8IsRefusedAsInTheHive) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto parsed = Parse({"--title", c.Bytes});
+    const auto parsed = ParseCommandLine({"--title", c.Bytes});
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
     EXPECT_EQ(std::get<std::string>(parsed), "--title is not valid UTF-8");
 
