@@ -24,6 +24,7 @@ struct TBadAction {
 constexpr int MaxLinesARequest = 1000;
 constexpr int MaxWaitMs = 60000;
 constexpr size_t MaxListedFiles = 2000;
+constexpr size_t MaxVisitedEntries = 50000;  // a working folder may be a whole home folder
 
 // Text from a request or a file name may be no UTF-8: it is answered with U+FFFD in its place.
 TPageResponse JsonResponse(const json& Value, int Status = 200) {
@@ -449,8 +450,10 @@ json TPageRequests::Files() const {
   for (const std::filesystem::path& folder : PermittedFolders()) {
     std::error_code error;
     auto options = std::filesystem::directory_options::skip_permission_denied;
+    size_t visited = 0;
     for (auto entry = std::filesystem::recursive_directory_iterator(folder, options, error);
-         !error && entry != std::filesystem::recursive_directory_iterator() && seen.size() < MaxListedFiles;
+         !error && entry != std::filesystem::recursive_directory_iterator() && seen.size() < MaxListedFiles &&
+         ++visited <= MaxVisitedEntries;
          entry.increment(error)) {
       const std::string name = entry->path().filename().string();
       if (entry->is_directory() && (name.starts_with('.') || name.starts_with("build"))) {

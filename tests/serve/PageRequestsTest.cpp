@@ -216,6 +216,17 @@ TEST(PageRequests, TextThatIsNoUtf8IsAnsweredInJson) {
   EXPECT_EQ(nlohmann::json::parse(response.Body)["error"], "no open file is called 'G\uFFFD.pas'");
 }
 
+TEST(PageRequests, FileOpenListsTheUnitsBelowTheWorkingFolder) {
+  TInWorkFolder inWork;
+  for (const char* folder : {".git", "build"}) {
+    std::filesystem::create_directory(folder);
+    std::ofstream(std::string(folder) + "/Skipped.pas") << "unit Skipped;\n";
+  }
+  std::ofstream("notes.txt") << "no unit\n";
+  TServedHost host;
+  EXPECT_EQ(host.Json(Read("/api/files")), nlohmann::json({"examples/Greeter/GreeterMain.pas"}));
+}
+
 TEST(PageRequests, LinesAreReadOnlyAsFarAsAsked) {
   TInWorkFolder inWork;
   TServedHost host;
