@@ -102,10 +102,10 @@ class PageTest(unittest.TestCase):
         """Where the character at LINE, COL is drawn, in the window's coordinates."""
         # The page draws only the lines in view: scroll the line into it first.
         self.js('document.getElementById("editor").scrollTop = Math.max(arguments[0] - 8, 0) * 16', line)
-        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, f'#editor .line[data-line="{line}"]'),
-                      f'line {line} drawn')
-        return self.js('''
+        # The lines are drawn anew as time passes: found and measured in one step.
+        return self.wait_for(lambda: self.js('''
             const text = document.querySelector(`#editor .line[data-line="${arguments[0]}"] .text`);
+            if (!text) return null;
             const walker = document.createTreeWalker(text, NodeFilter.SHOW_TEXT);
             let left = arguments[1] - 1;
             for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -120,7 +120,8 @@ class PageTest(unittest.TestCase):
               left -= node.length;
             }
             const box = text.getBoundingClientRect();
-            return [Math.round(box.right - 2), Math.round(box.top + box.height / 2)];''', line, col)
+            return [Math.round(box.right - 2), Math.round(box.top + box.height / 2)];''', line, col),
+            f'line {line} drawn')
 
     def pointer_at(self, line, col):
         actions = ActionChains(self.browser)

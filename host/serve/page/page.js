@@ -67,6 +67,7 @@ function showTabs() {
 }
 
 // Only the lines in view are fetched, so a unit of any size scrolls.
+let linesAsked = 0;
 async function showLines() {
   const file = topFile();
   const editor = $('editor');
@@ -75,7 +76,10 @@ async function showLines() {
   const first = Math.floor(editor.scrollTop / LineHeight) + 1;
   const count = Math.ceil(editor.clientHeight / LineHeight) + 1;
   const query = new URLSearchParams({file: file.name, from: first, count});
-  shownLines = await read('/api/lines?' + query);
+  const asked = ++linesAsked;
+  const lines = await read('/api/lines?' + query);
+  if (asked !== linesAsked) return;  // a later scroll or refresh asked for other lines
+  shownLines = lines;
   drawLines(file);
 }
 
