@@ -8,6 +8,7 @@
 
 #include "host/files/TextScan.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/System.h"
 #include "hosting/WholeFiles.h"
 
 namespace idehost {
@@ -220,10 +221,7 @@ std::optional<uint32_t> ParseHex(std::string_view digits, size_t maxDigits) {
   if (digits.empty() || digits.size() > maxDigits) return std::nullopt;
   uint32_t value = 0;
   for (char c : digits) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    const int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<uint32_t>(digit);
   }

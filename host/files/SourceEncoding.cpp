@@ -6,6 +6,7 @@
 
 #include "host/files/TextScan.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/System.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,16 +39,6 @@ size_t AsciiRunLength(std::string_view text, size_t most = std::string_view::npo
 #endif
   while (done < text.size() && ByteAt(text, done) < 0x80) ++done;
   return done;
-}
-
-void AppendCodePoint(char32_t value, std::u16string& out) {
-  if (value < 0x10000) {
-    out += static_cast<char16_t>(value);
-    return;
-  }
-  value -= 0x10000;
-  out += static_cast<char16_t>(0xD800 + (value >> 10));
-  out += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
 }
 
 struct TDecoded {
@@ -136,7 +127,7 @@ size_t ConvertUtf8InParts(std::string& text, UINT codePage) {
     std::u16string& part = encoder.Part();
     while (at < input.size() && !encoder.Full()) {
       const TDecoded decoded = DecodeUtf8Character(input, at);
-      AppendCodePoint(decoded.Value, part);
+      AppendUtf16(decoded.Value, part);
       at += decoded.Length;
       const size_t next = AsciiRunLength(input.substr(at), LongAsciiRun);
       if (next == LongAsciiRun) break;

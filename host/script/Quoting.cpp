@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/rtl/System.h"
+
 namespace idehost {
 
 namespace {
@@ -10,13 +12,6 @@ std::string HexEscape(unsigned Code) {
   char text[5];
   std::snprintf(text, sizeof text, "\\x%02X", Code);
   return text;
-}
-
-int HexDigit(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
 }
 
 // The character U+00HH in UTF-8.
@@ -104,8 +99,8 @@ std::optional<std::string> UnescapeText(std::string_view Text) {
         result += Text[i];
         break;
       case 'x': {
-        const int high = i + 1 < Text.size() ? HexDigit(Text[i + 1]) : -1;
-        const int low = i + 2 < Text.size() ? HexDigit(Text[i + 2]) : -1;
+        const int high = i + 1 < Text.size() ? HexDigitValue(Text[i + 1]) : -1;
+        const int low = i + 2 < Text.size() ? HexDigitValue(Text[i + 2]) : -1;
         if (high < 0 || low < 0) return std::nullopt;
         AppendLatin1(static_cast<unsigned>(high * 16 + low), result);
         i += 2;

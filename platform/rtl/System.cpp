@@ -93,13 +93,7 @@ String Utf8ToString(std::string_view text) {
     char32_t cp = 0;
     const size_t length = Utf8SequenceAt(text, i, cp);
     if (length == 0) cp = 0xFFFD;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      result += static_cast<char16_t>(0xD800 + (cp >> 10));
-      result += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      result += static_cast<char16_t>(cp);
-    }
+    AppendUtf16(cp, result);
     i += length == 0 ? 1 : length;
   }
   return result;

@@ -32,12 +32,19 @@ struct TGUID {
   friend constexpr bool operator==(const TGUID&, const TGUID&) = default;
 };
 
+// The value of a hexadecimal digit of either letter case; -1 for any other character.
+constexpr int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 namespace guid_detail {
 consteval uint32_t HexDigit(char c) {
-  if (c >= '0' && c <= '9') return static_cast<uint32_t>(c - '0');
-  if (c >= 'A' && c <= 'F') return static_cast<uint32_t>(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return static_cast<uint32_t>(c - 'a' + 10);
-  throw "invalid hex digit in GUID";
+  const int value = HexDigitValue(c);
+  if (value < 0) throw "invalid hex digit in GUID";
+  return static_cast<uint32_t>(value);
 }
 consteval uint32_t Hex(const char* text, int first, int count) {
   uint32_t value = 0;
@@ -383,6 +390,16 @@ constexpr bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 // The index of the first surrogate of Text that is no half of a pair, or npos.
 size_t FirstUnpairedSurrogate(std::u16string_view Text);
+// Appends a character as UTF-16: one unit, or a surrogate pair beyond U+FFFF.
+inline void AppendUtf16(char32_t c, String& out) {
+  if (c < 0x10000) {
+    out += static_cast<char16_t>(c);
+    return;
+  }
+  c -= 0x10000;
+  out += static_cast<char16_t>(0xD800 + (c >> 10));
+  out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+}
 // ASCII letter case: only A to Z and a to z change, so every other character of a text, of
 // any code page or UTF-16 alike, keeps its value.
 template <class Char>

@@ -23,10 +23,8 @@ bool IsDigit(char c) {
 }
 // -1 for a character that is no digit of the base.
 int DigitValue(char c, bool hex) {
-  if (IsDigit(c)) return c - '0';
-  if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+  if (hex) return HexDigitValue(c);
+  return IsDigit(c) ? c - '0' : -1;
 }
 
 // Cuts the text into tokens; every read is checked against the end of the text.

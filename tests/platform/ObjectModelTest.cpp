@@ -44,6 +44,15 @@ TEST(ObjectModel, GuidParsesTheRegistryForm) {
   EXPECT_EQ(GUIDToString(guid), u"{55A5E848-27FB-4880-8E7C-7F05A9802482}");
 }
 
+TEST(ObjectModel, HexDigitsAreReadInEitherCaseAndNothingElseIsOne) {
+  static_assert(StringToGUID("{55a5e848-27fb-4880-8e7c-7f05a9802482}") ==
+                StringToGUID("{55A5E848-27FB-4880-8E7C-7F05A9802482}"));
+  const std::pair<char, int> cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+                                        {'/', -1}, {':', -1}, {'@', -1}, {'G', -1}, {'`', -1}, {'g', -1},
+                                        {'x', -1}, {'\0', -1}, {'\xB0', -1}};
+  for (const auto& [digit, value] : cases) EXPECT_EQ(HexDigitValue(digit), value) << int(digit);
+}
+
 TEST(ObjectModel, CountedObjectLivesWhileReferencesDo) {
   bool destroyed = false;
   ComPtr<ISquare> square(new TSquare(&destroyed));
