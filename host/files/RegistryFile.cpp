@@ -33,10 +33,16 @@ bool IsTextType(DWORD type) {
   return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
-String Utf16Units(const std::vector<BYTE>& data) {
+// The UTF-16 LE units of Bytes; an odd last byte is left out.
+String Utf16Units(std::string_view bytes) {
   String text;
-  for (size_t i = 0; i + 1 < data.size(); i += 2) text += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+  text.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
   return text;
+}
+String Utf16Units(const std::vector<BYTE>& data) {
+  return Utf16Units({reinterpret_cast<const char*>(data.data()), data.size()});
 }
 
 std::vector<BYTE> Utf16Bytes(const String& text) {
@@ -389,15 +395,8 @@ class TRegistryParser {
 // UTF-16 LE text as UTF-8; a text cut inside a character or with an unpaired surrogate is
 // damaged at its line.
 std::string Utf16ToUtf8(std::string_view bytes) {
-  String text;
-  text.reserve(bytes.size() / 2);
-  int line = 1;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                            (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    if (unit == u'\n') ++line;
-    text += unit;
-  }
+  const String text = Utf16Units(bytes);
+  const int line = 1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n'));
   // A pair cut by the file's end is told as the cut, after what is wrong before it.
   const size_t unpaired = FirstUnpairedSurrogate(text);
   const bool cutAtTheEnd = unpaired != String::npos && unpaired + 1 == text.size() && IsHighSurrogate(text.back());

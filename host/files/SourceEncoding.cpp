@@ -26,21 +26,6 @@ unsigned char ByteAt(std::string_view text, size_t at) {
   return static_cast<unsigned char>(text[at]);
 }
 
-// Bytes from the start of Text below 0x80, counted up to Most.
-size_t AsciiRunLength(std::string_view text, size_t most = std::string_view::npos) {
-  text = text.substr(0, most);
-  size_t done = 0;
-#if defined(__SSE2__)
-  for (; done + 16 <= text.size(); done += 16) {
-    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + done));
-    if (const auto high = static_cast<unsigned>(_mm_movemask_epi8(sixteen)))
-      return done + static_cast<size_t>(std::countr_zero(high));
-  }
-#endif
-  while (done < text.size() && ByteAt(text, done) < 0x80) ++done;
-  return done;
-}
-
 struct TDecoded {
   char32_t Value;
   size_t Length;  // bytes
@@ -129,7 +114,7 @@ size_t ConvertUtf8InParts(std::string& text, UINT codePage) {
       const TDecoded decoded = DecodeUtf8Character(input, at);
       AppendUtf16(decoded.Value, part);
       at += decoded.Length;
-      const size_t next = AsciiRunLength(input.substr(at), LongAsciiRun);
+      const size_t next = AsciiRunLength(input.substr(at, LongAsciiRun));
       if (next == LongAsciiRun) break;
       for (size_t end = at + next; at < end; ++at) part += static_cast<char16_t>(ByteAt(input, at));
     }

@@ -68,7 +68,8 @@ void Decode1252(std::string_view block, String& out) {
   Decode1252Fast(block, out.data() + start);
 }
 
-// Bytes from the start of Block below 0x80.
+}  // namespace
+
 size_t AsciiRunLength(std::string_view block) {
   size_t done = 0;
 #if defined(__SSE2__)
@@ -81,6 +82,8 @@ size_t AsciiRunLength(std::string_view block) {
   while (done < block.size() && static_cast<unsigned char>(block[done]) < 0x80) ++done;
   return done;
 }
+
+namespace {
 
 void WidenAscii(std::string_view ascii, String& out) {
   const size_t start = out.size();

@@ -22,6 +22,8 @@ String AnsiToString(std::string_view Bytes, UINT CodePage = GetACP());
 String AnsiToStringPlain(std::string_view Bytes, UINT CodePage = GetACP());
 // Characters the code page lacks go out as '?'.
 std::string StringToAnsi(const String& Text, UINT CodePage = GetACP());
+// Bytes from the start of Text below 0x80: ASCII, whatever the code page or UTF-8.
+size_t AsciiRunLength(std::string_view Text);
 
 // Converts text into the code page in parts, with one converter for all of them. A part must
 // not end between the two halves of a surrogate pair.
