@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "host/files/ProjectLoader.h"
+#include "host/files/Utf8Path.h"
 #include "host/services/Projects.h"
 #include "tests/support/PlatformSupport.h"
 #include "tests/support/TempFiles.h"
@@ -402,6 +403,20 @@ TEST_F(ProjectLoaderFiles, WindowsPathsResolveWhateverTheirLetterCase) {
     EXPECT_TRUE(fs::equivalent(project.Units[0].File, folder_ / "Source" / "Main Form.pas"))
         << project.Units[0].File;
   }
+}
+
+// A project's names beyond ASCII are UTF-8 in its XML and name the files the system holds by
+// them (on Windows by their UTF-16 names, not through the ANSI code page).
+TEST_F(ProjectLoaderFiles, NamesBeyondAsciiNameTheirFiles) {
+  const fs::path unit = folder_ / idehost::Utf8Path("Ünits/Größe 日本.pas");
+  fs::create_directories(unit.parent_path());
+  std::ofstream(unit) << "unit Groesse;\nend.\n";
+  const TProjectData project = LoadProject(
+      Dproj("  <ItemGroup>\n    <DCCReference Include=\"Ünits\\Größe 日本.pas\"/>\n  </ItemGroup>\n"));
+  ASSERT_EQ(project.Units.size(), 1u);
+  EXPECT_EQ(project.Units[0].Include, u"Ünits\\Größe 日本.pas");
+  std::error_code error;
+  EXPECT_TRUE(fs::equivalent(project.Units[0].File, unit, error)) << project.Units[0].File;
 }
 
 TEST_F(ProjectLoaderFiles, PackageSourceListsItsContainsClause) {
