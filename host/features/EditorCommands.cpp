@@ -1,3 +1,6 @@
+// The code editor in idehost's scripts: opening files, moving the cursor and the block,
+// typing, letting time pass, the editor's popup menu, the dialogs' answers, the breakpoints
+// and messages the plug-ins made, and the IDE's shut-down.
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 

@@ -1,5 +1,5 @@
-// idehost's IDE: the services, the editor and its window, the registry hive and the
-// plug-ins, started and shut down in the IDE's order.
+// idehost's IDE: the process bindings, the services core, the editor window, the registry
+// hive, the plug-ins and the features, started and shut down in the IDE's order.
 #pragma once
 
 #include <filesystem>

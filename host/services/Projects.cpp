@@ -59,10 +59,10 @@ Variant TProjectOptions::Values(const String& Name) {
   return option == options_.end() ? Variant() : option->Value;
 }
 
-TOpenProject::TOpenProject(TServicesCore& Editor, const TProjectData& Data)
-    : editor_(Editor),
+TOpenProject::TOpenProject(TServicesCore& Services, const TProjectData& Data)
+    : services_(Services),
       data_(Data),
-      mainSource_(Editor.LoadBuffer(FileNameOf(Data.MainSource))),
+      mainSource_(Services.LoadBuffer(FileNameOf(Data.MainSource))),
       project_(new TProject(FileNameOf(data_.ProjectFile),
                             ComPtr<TProjectOptions>(new TProjectOptions(IDEProjectOptions(data_))))),
       group_(new TProjectGroup(DefaultGroupFileName(data_.ProjectFile), project_)) {
@@ -77,8 +77,8 @@ TOpenProject::TOpenProject(TServicesCore& Editor, const TProjectData& Data)
 }
 
 void TOpenProject::OpenModules() {
-  editor_.Modules().InsertModule(0, group_);
-  editor_.ShowInModule(mainSource_, project_, 1);
+  services_.Modules().InsertModule(0, group_);
+  services_.ShowInModule(mainSource_, project_, 1);
   int32_t index = 2;
   for (const TProjectUnit& unit : data_.Units)
     if (OpenUnit(unit, index)) ++index;
@@ -86,13 +86,13 @@ void TOpenProject::OpenModules() {
 
 bool TOpenProject::OpenUnit(const TProjectUnit& Unit, int32_t Index) {
   const String fileName = FileNameOf(Unit.File);
-  if (ComPtr<IOTAModule> open = editor_.FileModule(fileName)) {
+  if (ComPtr<IOTAModule> open = services_.FileModule(fileName)) {
     units_.push_back({fileName, std::move(open)});
     return false;
   }
   ComPtr<TEditBuffer> buffer;
   try {
-    buffer = editor_.LoadBuffer(fileName);
+    buffer = services_.LoadBuffer(fileName);
   } catch (const EFOpenError&) {
     missingUnits_.push_back({Unit.Include, fileName});
     return false;
@@ -102,7 +102,7 @@ bool TOpenProject::OpenUnit(const TProjectUnit& Unit, int32_t Index) {
   if (!Unit.Form.empty())
     module->AddFileEditor(
         ComPtr<IOTAEditor>(new TFormEditor(FileNameOf(fs::path(Unit.File).replace_extension(".dfm")))));
-  editor_.ShowInModule(buffer, module, Index);
+  services_.ShowInModule(buffer, module, Index);
   units_.push_back({fileName, std::move(module)});
   return true;
 }
@@ -113,9 +113,9 @@ TOpenProject::~TOpenProject() {
 
 void TOpenProject::CloseModules() {
   for (const TUnitModule& unit : units_)
-    if (!editor_.OpenedByUser(unit.FileName)) editor_.CloseModule(unit.Module);
-  editor_.CloseModule(project_);
-  editor_.CloseModule(group_);
+    if (!services_.OpenedByUser(unit.FileName)) services_.CloseModule(unit.Module);
+  services_.CloseModule(project_);
+  services_.CloseModule(group_);
 }
 
 bool TOpenProject::IsUnit(const ComPtr<IOTAModule>& Module) const {
@@ -123,8 +123,8 @@ bool TOpenProject::IsUnit(const ComPtr<IOTAModule>& Module) const {
                      [&](const TUnitModule& unit) { return unit.Module == Module; });
 }
 
-void ClearRecords(const TServicesCore& Host) {
-  TModuleServices& modules = Host.Modules();
+void ClearRecords(const TServicesCore& Services) {
+  TModuleServices& modules = Services.Modules();
   for (int32_t m = 0; m < modules.GetModuleCount(); ++m) {
     const ComPtr<IOTAModule> module = modules.GetModule(m);
     for (int32_t e = 0; e < module->GetModuleFileCount(); ++e)

@@ -65,15 +65,15 @@ struct TMissingUnit {
   String FileName;
 };
 
-// A project open in an editor host, from its construction until its destruction closes it.
-// The editor host must outlive it.
+// A project open in the services core, from its construction until its destruction closes it.
+// The services core must outlive it.
 class TOpenProject {
  public:
   // Puts the group first in the module list, then the project, whose source editor is the main
   // source's buffer (the one an Open of that file shows), then a module for each unit not open
   // yet. A unit that cannot be read is left out and listed in MissingUnits. EFOpenError when
   // the main source cannot be read, before anything opens; any other error closes what opened.
-  TOpenProject(TServicesCore& Editor, const TProjectData& Data);
+  TOpenProject(TServicesCore& Services, const TProjectData& Data);
   // Takes the project's modules out of the list; files the user opened stay open.
   ~TOpenProject();
   TOpenProject(const TOpenProject&) = delete;
@@ -97,7 +97,7 @@ class TOpenProject {
   bool OpenUnit(const TProjectUnit& Unit, int32_t Index);
   void CloseModules();
 
-  TServicesCore& editor_;
+  TServicesCore& services_;
   TProjectData data_;
   ComPtr<TEditBuffer> mainSource_;
   ComPtr<TProject> project_;
@@ -108,6 +108,6 @@ class TOpenProject {
 
 // The host records every read of a buffer and every option a project was asked for, for its
 // tests; a long run lets go of them, so that what stays allocated is what the plug-in kept.
-void ClearRecords(const TServicesCore& Host);
+void ClearRecords(const TServicesCore& Services);
 
 }  // namespace idehost

@@ -1,6 +1,7 @@
-// The IDE in-process, as far as the editor command reaches: editors, modules, debugger and
-// message view, offered through a services object that is made the BorlandIDEServices global.
-// Modal dialogs close with the answers queued for them. Tests and the script runner use it.
+// The services core: what the plug-ins reach through the BorlandIDEServices global (modules
+// and their editors, the debugger, the message view, the About box) and the splash screen,
+// with the modal dialogs, which close with the answers queued for them. The IDE owns one; a
+// test makes its own.
 #pragma once
 
 #include <deque>

@@ -21,7 +21,7 @@ using idehost::TServicesCore;
 
 namespace {
 
-TEST(EditorHost, CharPosToPosCountsBytesAndClampsToTheText) {
+TEST(ServicesCore, CharPosToPosCountsBytesAndClampsToTheText) {
   ComPtr<TEditBuffer> buffer(new TEditBuffer(u"a.pas", "ab\r\ncde\nf"));
   const struct {
     TOTACharPos CharPos;
@@ -37,7 +37,7 @@ TEST(EditorHost, CharPosToPosCountsBytesAndClampsToTheText) {
         << c.CharPos.CharIndex << "," << c.CharPos.Line;
 }
 
-TEST(EditorHost, TypingInsertsAtTheCursorAndMovesIt) {
+TEST(ServicesCore, TypingInsertsAtTheCursorAndMovesIt) {
   ComPtr<TEditBuffer> buffer(new TEditBuffer(u"a.pas", "begin\nend."));
   buffer->SetCursor({6, 1});
   buffer->TypeText(u"\r\n  Caf\u00E9;");
@@ -55,7 +55,7 @@ TEST(EditorHost, TypingInsertsAtTheCursorAndMovesIt) {
   EXPECT_EQ(buffer->TopView()->CursorPos(), (TOTAEditPos{INT16_MAX, 1}));
 }
 
-TEST(EditorHost, SelectionRunsUpToTheSecondPositionWhereTheCursorGoes) {
+TEST(ServicesCore, SelectionRunsUpToTheSecondPositionWhereTheCursorGoes) {
   ComPtr<TEditBuffer> buffer(new TEditBuffer(u"a.pas", "abc\ndef"));
   buffer->SelectBlock({2, 1}, {3, 2});
   EXPECT_EQ(buffer->BlockStart(), (TOTACharPos{1, 1}));
@@ -67,7 +67,7 @@ TEST(EditorHost, SelectionRunsUpToTheSecondPositionWhereTheCursorGoes) {
 
 // On Windows only the system's ANSI code page can be in force: ctest runs this test once more
 // under Wine with the Japanese one (ansi-code-page-932).
-TEST(EditorHost, ColumnsCountCharactersInADoubleByteCodePage) {
+TEST(ServicesCore, ColumnsCountCharactersInADoubleByteCodePage) {
   if (!Win32StandIn && GetACP() != 932) GTEST_SKIP() << "needs the ANSI code page 932; it is " << GetACP();
   const UINT inForce = GetACP();
   SetSystemCodePage(932);
@@ -89,8 +89,8 @@ TEST(EditorHost, ColumnsCountCharactersInADoubleByteCodePage) {
   SetSystemCodePage(inForce);
 }
 
-TEST(EditorHost, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
-  const std::string path = UniqueTempPath("EditorHostTest.pas");
+TEST(ServicesCore, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
+  const std::string path = UniqueTempPath("ServicesCoreTest.pas");
   std::ofstream(path, std::ios::binary) << "unit A;\r\n";
   TProcessBindings bindings;
   TServicesCore host{bindings};
@@ -108,7 +108,7 @@ TEST(EditorHost, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
   EXPECT_THROW(host.Open(u"/nonexistent/C.pas"), EFOpenError);
 
   // A UTF-8 file's byte order mark is not in the editor's text.
-  const std::string marked = UniqueTempPath("EditorHostTestMarked.pas");
+  const std::string marked = UniqueTempPath("ServicesCoreTestMarked.pas");
   std::ofstream(marked, std::ios::binary) << "\xEF\xBB\xBFunit C;\r\n";
   EXPECT_EQ(host.Open(Utf8ToString(marked))->Text(), "unit C;\r\n");
   std::remove(marked.c_str());
@@ -117,7 +117,7 @@ TEST(EditorHost, OpenReadsTheFileAndBringsAnOpenOneToTheFront) {
 
 // A file with a byte order mark is held in the system ANSI code page, and the host is told
 // of each file read, once: not when an open one is opened again.
-TEST(EditorHost, FilesReadAreConvertedAndToldOnce) {
+TEST(ServicesCore, FilesReadAreConvertedAndToldOnce) {
   TProcessBindings bindings;
   TServicesCore host{bindings};
   std::vector<std::pair<String, idehost::TSourceConversion>> told;
@@ -149,8 +149,8 @@ TEST(EditorHost, FilesReadAreConvertedAndToldOnce) {
 
 // A folder, a pipe or a device is no file's text: reading one could wait for a writer or
 // never end.
-TEST(EditorHost, OnlyARegularFileOpens) {
-  const std::filesystem::path folder = MakeTempFolder("EditorHostTest");
+TEST(ServicesCore, OnlyARegularFileOpens) {
+  const std::filesystem::path folder = MakeTempFolder("ServicesCoreTest");
   TProcessBindings bindings;
   TServicesCore host{bindings};
   for (const std::filesystem::path& path : PathsOfOtherThanFiles(folder))
@@ -159,7 +159,7 @@ TEST(EditorHost, OnlyARegularFileOpens) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(EditorHost, LeavesOutServicesAndItsGlobalsGoWithTheirOwner) {
+TEST(ServicesCore, LeavesOutServicesAndItsGlobalsGoWithTheirOwner) {
   {
     TProcessBindings bindings;
     TServicesCore host(bindings, THostServices{THostService::hsEditorServices});
