@@ -47,7 +47,8 @@ class THostedPlatform final : public TPlatformHost {
   // the installation is none of these.
   using TLiveObjects = std::unordered_map<const void*, uint64_t>;
   mutable std::mutex lock_;
-  std::array<TLiveObjects, 4> live_;
+  // One map a kind of TPlatformObject, the timers last.
+  std::array<TLiveObjects, static_cast<size_t>(TPlatformObject::poTimer) + 1> live_;
   uint64_t made_ = 0;
   TBoundHive hive_;
   TRegistryCalls failing_;

@@ -1,4 +1,5 @@
-// Whole files as the host keeps its settings in them, through the system's file calls.
+// Whole files as the host keeps its settings in them, through the system's file calls, and
+// the lock under which processes that share such a file take turns.
 #pragma once
 
 #include <cstdint>

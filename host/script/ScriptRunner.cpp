@@ -9,7 +9,7 @@
 namespace idehost {
 
 void TScriptRunner::Define(const std::string& Name, const std::string& Usage, TCommandHandler Handler) {
-  commands_[Name] = Command{Usage, std::move(Handler)};
+  commands_[Name] = TCommand{Usage, std::move(Handler)};
 }
 
 bool TScriptRunner::Run(std::istream& Input, const std::string& SourceName, const std::string& Prompt) {

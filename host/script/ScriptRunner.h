@@ -41,12 +41,12 @@ class TScriptRunner {
   std::string Help() const;  // the commands with their usage, one a line
 
  private:
-  struct Command {
+  struct TCommand {
     std::string Usage;
     TCommandHandler Handler;
   };
   std::ostream& out_;
-  std::map<std::string, Command> commands_;
+  std::map<std::string, TCommand> commands_;  // by name, as help lists them
 };
 
 // Checks a command's argument count; EScriptUsage when it is wrong.
