@@ -129,10 +129,7 @@ std::string ProjectXml(std::string bytes) {
   const bool littleEndian = bytes.starts_with("\xFF\xFE"), bigEndian = bytes.starts_with("\xFE\xFF");
   if (littleEndian || bigEndian) {
     String text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      const auto first = static_cast<uint8_t>(bytes[i]), second = static_cast<uint8_t>(bytes[i + 1]);
-      text += static_cast<char16_t>(littleEndian ? first | second << 8 : first << 8 | second);
-    }
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) text += Utf16UnitAt(bytes, i, littleEndian);
     bytes = StringToUtf8(text);
   }
   std::string xml;

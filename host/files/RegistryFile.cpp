@@ -37,8 +37,7 @@ bool IsTextType(DWORD type) {
 String Utf16Units(std::string_view bytes) {
   String text;
   text.reserve(bytes.size() / 2);
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) text += Utf16UnitAt(bytes, i, /*LittleEndian=*/true);
   return text;
 }
 String Utf16Units(const std::vector<BYTE>& data) {

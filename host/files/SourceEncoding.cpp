@@ -182,10 +182,7 @@ size_t ConvertUtf16(std::string& text, bool littleEndian, UINT codePage) {
   std::u16string& part = encoder.Part();
   size_t at = 2;
   while (at + 1 < input.size()) {
-    for (; at + 1 < input.size() && !encoder.Full(); at += 2) {
-      const unsigned first = ByteAt(input, at), second = ByteAt(input, at + 1);
-      part += static_cast<char16_t>(littleEndian ? first | second << 8 : first << 8 | second);
-    }
+    for (; at + 1 < input.size() && !encoder.Full(); at += 2) part += Utf16UnitAt(input, at, littleEndian);
     // A pair's first half waits for its second, in the next part.
     if (at + 1 < input.size() && IsHighSurrogate(part.back())) {
       part.pop_back();

@@ -1,5 +1,5 @@
-// Small helpers for reading 8-bit text: trimming, ASCII letter case, and the line numbers of
-// byte offsets.
+// Small helpers for reading text from its bytes: trimming, ASCII letter case, the line numbers
+// of byte offsets, and UTF-16 units.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,12 @@ std::string LowerAscii(std::string_view Text);
 // Equal but for the letter case of ASCII letters.
 bool SameAscii(std::string_view A, std::string_view B);
 bool IsAsciiAlnum(char C);
+
+// The UTF-16 unit of the two bytes at Bytes[At], in either byte order; both must be there.
+inline char16_t Utf16UnitAt(std::string_view Bytes, size_t At, bool LittleEndian) {
+  const auto first = static_cast<unsigned char>(Bytes[At]), second = static_cast<unsigned char>(Bytes[At + 1]);
+  return static_cast<char16_t>(LittleEndian ? first | second << 8 : first << 8 | second);
+}
 
 // A text's byte offsets as 1-based line numbers, for messages.
 class TLineMap {
