@@ -111,9 +111,9 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
   });
 }
 
-class TEditorCommands : public THostFeature {
+class TEditorFeature : public THostFeature {
  public:
-  explicit TEditorCommands(TIDEHost& IDE) : ide_(IDE) {}
+  explicit TEditorFeature(TIDEHost& IDE) : ide_(IDE) {}
   void DefineCommands(TScriptRunner& Runner) override { DefineEditorCommands(Runner, ide_); }
 
  private:
@@ -123,7 +123,7 @@ class TEditorCommands : public THostFeature {
 }  // namespace
 
 std::unique_ptr<THostFeature> MakeEditorFeature(TIDEHost& IDE) {
-  return std::make_unique<TEditorCommands>(IDE);
+  return std::make_unique<TEditorFeature>(IDE);
 }
 
 }  // namespace idehost

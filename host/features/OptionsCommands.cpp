@@ -13,13 +13,13 @@ namespace {
 
 constexpr char16_t PluginPageCaption[] = u"Tracepin";
 
-class TOptionsDialogFeature : public THostFeature {
+class TOptionsFeature : public THostFeature {
  public:
-  explicit TOptionsDialogFeature(TIDEHost& IDE) : ide_(IDE), services_(new TEnvironmentOptionsServices()) {
+  explicit TOptionsFeature(TIDEHost& IDE) : ide_(IDE), services_(new TEnvironmentOptionsServices()) {
     services_->SetOnUnregister([this](INTAAddInOptions& page) { PageUnregistered(page); });
     IDE.Services().Object().Offer<INTAEnvironmentOptionsServices>(services_);
   }
-  ~TOptionsDialogFeature() override {
+  ~TOptionsFeature() override {
     ide_.SetOptionsDialog(nullptr, {});
     dialog_.reset();
     services_->SetOnUnregister({});
@@ -177,7 +177,7 @@ class TOptionsDialogFeature : public THostFeature {
 }  // namespace
 
 std::unique_ptr<THostFeature> MakeOptionsFeature(TIDEHost& IDE) {
-  return std::make_unique<TOptionsDialogFeature>(IDE);
+  return std::make_unique<TOptionsFeature>(IDE);
 }
 
 }  // namespace idehost

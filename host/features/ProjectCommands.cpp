@@ -26,9 +26,9 @@ std::pair<std::string, std::string> PathAndConfig(const std::string& Arguments) 
   return {ArgumentText(path), ArgumentText(config)};
 }
 
-class TProjectCommands : public THostFeature {
+class TProjectsFeature : public THostFeature {
  public:
-  explicit TProjectCommands(TIDEHost& IDE) : ide_(IDE) {}
+  explicit TProjectsFeature(TIDEHost& IDE) : ide_(IDE) {}
 
   void Starting() override {
     if (ide_.Settings().ProjectFile.empty()) return;
@@ -107,7 +107,7 @@ class TProjectCommands : public THostFeature {
 }  // namespace
 
 std::unique_ptr<THostFeature> MakeProjectsFeature(TIDEHost& IDE) {
-  return std::make_unique<TProjectCommands>(IDE);
+  return std::make_unique<TProjectsFeature>(IDE);
 }
 
 }  // namespace idehost

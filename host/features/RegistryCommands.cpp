@@ -20,10 +20,10 @@ TRegistryCalls RegistryCallsArgument(const std::string& Word) {
   throw EScriptUsage();
 }
 
-class TRegistryCommands : public THostFeature {
+class TRegistryFeature : public THostFeature {
  public:
-  explicit TRegistryCommands(TIDEHost& IDE) : ide_(IDE) {}
-  ~TRegistryCommands() override { SetRegistryFailure({}); }
+  explicit TRegistryFeature(TIDEHost& IDE) : ide_(IDE) {}
+  ~TRegistryFeature() override { SetRegistryFailure({}); }
 
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("registry", "registry", [this](const TScriptLine& line) {
@@ -87,7 +87,7 @@ class TRegistryCommands : public THostFeature {
 }  // namespace
 
 std::unique_ptr<THostFeature> MakeRegistryFeature(TIDEHost& IDE) {
-  return std::make_unique<TRegistryCommands>(IDE);
+  return std::make_unique<TRegistryFeature>(IDE);
 }
 
 }  // namespace idehost

@@ -11,9 +11,9 @@ namespace idehost {
 
 namespace {
 
-class TSoakCommands : public THostFeature {
+class TSoakFeature : public THostFeature {
  public:
-  explicit TSoakCommands(TIDEHost& IDE) : ide_(IDE) {}
+  explicit TSoakFeature(TIDEHost& IDE) : ide_(IDE) {}
 
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("memory", "memory (the heap's bytes in use)", [this](const TScriptLine& line) {
@@ -42,7 +42,7 @@ class TSoakCommands : public THostFeature {
 }  // namespace
 
 std::unique_ptr<THostFeature> MakeSoakFeature(TIDEHost& IDE) {
-  return std::make_unique<TSoakCommands>(IDE);
+  return std::make_unique<TSoakFeature>(IDE);
 }
 
 }  // namespace idehost
