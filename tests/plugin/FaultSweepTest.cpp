@@ -102,8 +102,8 @@ struct TClickOutcome {
 
 // Without FailingCall the click goes to the IDE's services directly.
 TClickOutcome ClickWithFault(TPluginHost& host, std::optional<int32_t> failingCall) {
-  idehost::TServicesCore& editor = host.IDE().Services();
-  const size_t boxesBefore = editor.MessageBoxes().size();
+  idehost::TServicesCore& services = host.IDE().Services();
+  const size_t boxesBefore = services.MessageBoxes().size();
   const size_t objectsBefore = LiveInterfacedObjectCount();
   TClickOutcome outcome;
   std::optional<TFaultInjector> injector;
@@ -115,13 +115,13 @@ TClickOutcome ClickWithFault(TPluginHost& host, std::optional<int32_t> failingCa
   }
   if (injector) outcome.Calls = injector->Calls();
   injector.reset();
-  for (const auto& breakpoint : editor.Debugger().Breakpoints())
+  for (const auto& breakpoint : services.Debugger().Breakpoints())
     outcome.Breakpoints.push_back({breakpoint->EvalExpression(), breakpoint->LogResult(),
                                    breakpoint->DoBreak(), breakpoint->EditCount()});
-  for (const auto& message : editor.Messages().ToolMessages()) outcome.Messages.push_back(message.Text);
-  outcome.Boxes = editor.MessageBoxes().size() - boxesBefore;
-  editor.Debugger().Clear();
-  editor.Messages().Clear();
+  for (const auto& message : services.Messages().ToolMessages()) outcome.Messages.push_back(message.Text);
+  outcome.Boxes = services.MessageBoxes().size() - boxesBefore;
+  services.Debugger().Clear();
+  services.Messages().Clear();
   outcome.ObjectsLeft = LiveInterfacedObjectCount() - objectsBefore;
   outcome.ReadersLeft = host.LiveReaders();
   return outcome;
