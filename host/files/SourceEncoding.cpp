@@ -124,9 +124,81 @@ size_t ConvertUtf8InParts(std::string& text, UINT codePage) {
   return encoder.Lacking();
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes of UTF-8 that begin a character, converted a byte a unit when they hold only
+// ASCII and well-formed sequences of two and three bytes (a last one may reach two bytes past
+// them); the text at Read has eighteen bytes. Returns false, having changed nothing, for any
+// other sixteen, which the exact path takes a character at a time.
+bool ConvertUtf8Window(char* data, size_t& read, size_t& written, size_t& lacking,
+                       const char* unitBytes) {
+  const auto load = [&](size_t offset) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + read + offset));
+  };
+  const auto bytes = [](int value) { return _mm_set1_epi8(static_cast<char>(value)); };
+  const auto mask = [](__m128i lanes) { return static_cast<unsigned>(_mm_movemask_epi8(lanes)); };
+  const __m128i first = load(0), second = load(1), third = load(2);
+  // Signed bytes: continuations are below -64 (0xC0), leads of two bytes -62..-33, of three
+  // -32..-17.
+  const __m128i continuation = _mm_cmplt_epi8(first, bytes(-64));
+  const __m128i ascii = _mm_cmpgt_epi8(first, bytes(-1));
+  const __m128i lead2 = _mm_and_si128(_mm_cmpgt_epi8(first, bytes(-63)), _mm_cmplt_epi8(first, bytes(-32)));
+  const __m128i lead3 = _mm_and_si128(_mm_cmpgt_epi8(first, bytes(-33)), _mm_cmplt_epi8(first, bytes(-16)));
+  // E0 must go on with A0 or above (else overlong), ED below A0 (else a surrogate).
+  const __m128i unfit3 = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(first, bytes(0xE0)), _mm_cmplt_epi8(second, bytes(-96))),
+                                      _mm_and_si128(_mm_cmpeq_epi8(first, bytes(0xED)), _mm_cmpgt_epi8(second, bytes(-97))));
+  const unsigned known = mask(_mm_or_si128(_mm_or_si128(continuation, ascii), _mm_or_si128(lead2, lead3)));
+  const unsigned leads2 = mask(lead2), leads3 = mask(lead3);
+  const unsigned expected = (leads2 | leads3) << 1 | leads3 << 2;
+  const unsigned continuations = mask(continuation) | (mask(_mm_cmplt_epi8(third, bytes(-64))) >> 14) << 16;
+  if (known != 0xFFFF || mask(unfit3) != 0 || (continuations & (0xFFFF | expected)) != expected) return false;
+
+  // Each lane's character as if it began there: a lead keeps five bits, or four before two
+  // continuations; the code page's table holds ASCII as it is.
+  const __m128i lead = _mm_and_si128(first, _mm_xor_si128(bytes(0x1F), _mm_and_si128(lead3, bytes(0x10))));
+  const __m128i low = _mm_and_si128(second, bytes(0x3F)), lower = _mm_and_si128(third, bytes(0x3F));
+  const __m128i zero = _mm_setzero_si128();
+  alignas(16) uint16_t units[16];
+  for (int half = 0; half < 2; ++half) {
+    const auto widen = [&](__m128i lanes) {
+      return half ? _mm_unpackhi_epi8(lanes, zero) : _mm_unpacklo_epi8(lanes, zero);
+    };
+    const auto widenMask = [&](__m128i lanes) {
+      return half ? _mm_unpackhi_epi8(lanes, lanes) : _mm_unpacklo_epi8(lanes, lanes);
+    };
+    const __m128i two = _mm_or_si128(_mm_slli_epi16(widen(lead), 6), widen(low));
+    const __m128i three = _mm_or_si128(_mm_slli_epi16(two, 6), widen(lower));
+    const __m128i isThree = widenMask(lead3), isAscii = widenMask(ascii);
+    const __m128i multi = _mm_or_si128(_mm_and_si128(isThree, three), _mm_andnot_si128(isThree, two));
+    const __m128i unit = _mm_or_si128(_mm_and_si128(isAscii, widen(first)), _mm_andnot_si128(isAscii, multi));
+    // A continuation's lane looks up NUL, which is never a lacking '?'.
+    _mm_store_si128(reinterpret_cast<__m128i*>(units + 8 * half), _mm_andnot_si128(widenMask(continuation), unit));
+  }
+
+  // Every lane writes its byte where the next character goes; only a character's first lane
+  // moves on. The sixteen are already read, so the writes may reach them. Every '?' written
+  // lacks its character but one that was ASCII already.
+  alignas(16) uint8_t steps[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(steps), _mm_andnot_si128(continuation, bytes(1)));
+  size_t at = written, questions = 0;
+#pragma GCC unroll 16
+  for (int lane = 0; lane < 16; ++lane) {
+    const char byte = unitBytes[units[lane]];
+    data[at] = byte;
+    questions += byte == '?';
+    at += steps[lane];
+  }
+  if (questions > 0)
+    lacking += questions - static_cast<size_t>(std::popcount(mask(_mm_cmpeq_epi8(first, bytes('?')))));
+  written = at;
+  read += 16 + (expected >> 16 & 1) + (expected >> 17 & 1);
+  return true;
+}
+#endif
+
 // In a code page of one byte a unit, each character takes no more bytes than in UTF-8, so the
-// text is converted as it is read: what starts sixteen bytes as ASCII is moved as it is, then
-// the character after it converted.
+// text is converted as it is read: sixteen bytes at a time where they are ASCII or plain
+// sequences of two and three bytes; otherwise what starts as ASCII is moved as it is, then the
+// character after it converted by the exact rule.
 size_t ConvertUtf8ByUnit(std::string& text, const char* unitBytes) {
   char* data = text.data();
   const size_t size = text.size();
@@ -137,6 +209,8 @@ size_t ConvertUtf8ByUnit(std::string& text, const char* unitBytes) {
     if (read + 16 <= size) {
       const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + read));
       const auto high = static_cast<unsigned>(_mm_movemask_epi8(sixteen));
+      if (high != 0 && read + 18 <= size && ConvertUtf8Window(data, read, written, lacking, unitBytes))
+        continue;
       ascii = high ? static_cast<size_t>(std::countr_zero(high)) : 16;
       // All sixteen may be stored where they reach no byte still to be read.
       if (ascii == 16 || read - written >= 16)
