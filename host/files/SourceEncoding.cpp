@@ -129,8 +129,7 @@ size_t ConvertUtf8InParts(std::string& text, UINT codePage) {
 // ASCII and well-formed sequences of two and three bytes (a last one may reach two bytes past
 // them); the text at Read has eighteen bytes. Returns false, having changed nothing, for any
 // other sixteen, which the exact path takes a character at a time.
-bool ConvertUtf8Window(char* data, size_t& read, size_t& written, size_t& lacking,
-                       const char* unitBytes) {
+bool ConvertUtf8Window(char* data, size_t& read, size_t& written, size_t& lacking, const char* unitBytes) {
   const auto load = [&](size_t offset) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + read + offset));
   };
@@ -144,8 +143,9 @@ bool ConvertUtf8Window(char* data, size_t& read, size_t& written, size_t& lackin
   const __m128i lead2 = _mm_and_si128(_mm_cmpgt_epi8(first, bytes(-63)), _mm_cmplt_epi8(first, bytes(-32)));
   const __m128i lead3 = _mm_and_si128(_mm_cmpgt_epi8(first, bytes(-33)), _mm_cmplt_epi8(first, bytes(-16)));
   // E0 must go on with A0 or above (else overlong), ED below A0 (else a surrogate).
-  const __m128i unfit3 = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(first, bytes(0xE0)), _mm_cmplt_epi8(second, bytes(-96))),
-                                      _mm_and_si128(_mm_cmpeq_epi8(first, bytes(0xED)), _mm_cmpgt_epi8(second, bytes(-97))));
+  const __m128i unfit3 =
+      _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(first, bytes(0xE0)), _mm_cmplt_epi8(second, bytes(-96))),
+                   _mm_and_si128(_mm_cmpeq_epi8(first, bytes(0xED)), _mm_cmpgt_epi8(second, bytes(-97))));
   const unsigned known = mask(_mm_or_si128(_mm_or_si128(continuation, ascii), _mm_or_si128(lead2, lead3)));
   const unsigned leads2 = mask(lead2), leads3 = mask(lead3);
   const unsigned expected = (leads2 | leads3) << 1 | leads3 << 2;
@@ -171,7 +171,8 @@ bool ConvertUtf8Window(char* data, size_t& read, size_t& written, size_t& lackin
     const __m128i multi = _mm_or_si128(_mm_and_si128(isThree, three), _mm_andnot_si128(isThree, two));
     const __m128i unit = _mm_or_si128(_mm_and_si128(isAscii, widen(first)), _mm_andnot_si128(isAscii, multi));
     // A continuation's lane looks up NUL, which is never a lacking '?'.
-    _mm_store_si128(reinterpret_cast<__m128i*>(units + 8 * half), _mm_andnot_si128(widenMask(continuation), unit));
+    _mm_store_si128(reinterpret_cast<__m128i*>(units + 8 * half),
+                    _mm_andnot_si128(widenMask(continuation), unit));
   }
 
   // Every lane writes its byte where the next character goes; only a character's first lane

@@ -138,8 +138,8 @@ String RandomText(std::mt19937& random, size_t units) {
 
 // Bytes that start no well-formed sequence, put into UTF-8 text at random.
 std::string WithStrayBytes(std::mt19937& random, std::string utf8) {
-  static const char* const Strays[] = {"\x80",  "\xC3",         "\xE2\x82", "\xF0\x9F\x98",
-                                       "\xFF",  "\xED\xA0\x80", "\xC1\xBF", "\xE0\x9F\xBF"};
+  static const char* const Strays[] = {"\x80", "\xC3",         "\xE2\x82", "\xF0\x9F\x98",
+                                       "\xFF", "\xED\xA0\x80", "\xC1\xBF", "\xE0\x9F\xBF"};
   for (int i = 0; i < 40; ++i) utf8.insert(random() % utf8.size(), Strays[random() % std::size(Strays)]);
   return utf8;
 }
