@@ -17,6 +17,11 @@ struct TChange {
   std::optional<TRegistryValue> Value;  // none: the key itself
 };
 
+// The same data of the same type; the name is matched by the caller, without regard to case.
+bool SameContent(const TRegistryValue* Old, const TRegistryValue& Value) {
+  return Old && Old->Type == Value.Type && Old->Data == Value.Data;
+}
+
 String SubKeyPath(const String& Path, const String& Name) {
   return Path.empty() ? Name : Path + u"\\" + Name;
 }
@@ -27,7 +32,7 @@ void CollectChanges(const TRegistryKey& Key, const String& Path, const TRegistry
   if (!before) Changes.push_back({Path, std::nullopt});
   for (const TRegistryValue& value : Key.Values()) {
     const TRegistryValue* old = before ? before->FindValue(value.Name) : nullptr;
-    if (!old || old->Type != value.Type || old->Data != value.Data) Changes.push_back({Path, value});
+    if (!SameContent(old, value)) Changes.push_back({Path, value});
   }
   for (const auto& subKey : Key.SubKeys()) CollectChanges(*subKey, SubKeyPath(Path, subKey->Name()), Saved, Changes);
 }
@@ -51,8 +56,7 @@ void Apply(const std::vector<TChange>& Changes, TRegistryHive& Hive) {
 bool MergeInto(TRegistryKey& Target, const TRegistryKey& Source) {
   bool changed = false;
   for (const TRegistryValue& value : Source.Values()) {
-    const TRegistryValue* old = Target.FindValue(value.Name);
-    if (old && old->Type == value.Type && old->Data == value.Data) continue;
+    if (SameContent(Target.FindValue(value.Name), value)) continue;
     Target.SetValue(value);
     changed = true;
   }
@@ -71,8 +75,8 @@ TRegistryHive Copy(const TRegistryHive& Hive) {
 
 }  // namespace
 
-THiveStore::THiveStore(TRegistryHive& Hive, fs::path File, TReport Report)
-    : hive_(Hive), file_(std::move(File)), report_(std::move(Report)) {}
+THiveStore::THiveStore(TRegistryHive& Hive, fs::path File, TReport Report, TErrorReport ReportError)
+    : hive_(Hive), file_(std::move(File)), report_(std::move(Report)), reportError_(std::move(ReportError)) {}
 
 void THiveStore::Load() {
   RefreshCurrentUserHive();
@@ -92,7 +96,7 @@ void THiveStore::Save() {
   try {
     SaveChanges();
   } catch (const Exception& error) {
-    ReportError(error);
+    reportError_(error);
   }
 }
 
@@ -105,7 +109,7 @@ void THiveStore::Opening() {
     RefreshCurrentUserHive();
     TakeIn(std::move(stored));
   } catch (const Exception& error) {
-    ReportError(error);
+    reportError_(error);
   }
 }
 
@@ -146,10 +150,6 @@ void THiveStore::TakeIn(TRegistryHive Stored) {
   saved_ = Copy(Stored);
   Apply(unsaved, Stored);
   if (MergeInto(hive_.Root(), Stored.Root())) PublishCurrentUserHive();
-}
-
-void THiveStore::ReportError(const Exception& Error) const {
-  report_("error " + StringToUtf8(Error.ClassName()) + ": " + StringToUtf8(Error.Message()), true);
 }
 
 }  // namespace idehost

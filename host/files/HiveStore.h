@@ -18,8 +18,10 @@ class THiveStore : public TRegistryKeeper {
  public:
   // A line for the transcript, and whether it tells a failure the exit status should show.
   using TReport = std::function<void(const std::string& Line, bool Failure)>;
+  // An error, which the IDE shows as it shows every other; it is always a failure.
+  using TErrorReport = std::function<void(const Exception& Error)>;
 
-  THiveStore(TRegistryHive& Hive, std::filesystem::path File, TReport Report);
+  THiveStore(TRegistryHive& Hive, std::filesystem::path File, TReport Report, TErrorReport ReportError);
 
   // Reads the file into the hive, its values over those there before.
   void Load();
@@ -33,11 +35,11 @@ class THiveStore : public TRegistryKeeper {
   void SaveChanges();
   // Makes the hive what the file holds with this process's unsaved changes over it.
   void TakeIn(TRegistryHive Stored);
-  void ReportError(const Exception& Error) const;
 
   TRegistryHive& hive_;
   std::filesystem::path file_;
   TReport report_;
+  TErrorReport reportError_;
   TRegistryHive saved_;  // the file as this process last read or wrote it
   TRegistryFileForm form_ = TRegistryFileForm::rffUtf8;
   String damage_;  // why the file could not be read at start-up; empty when it could

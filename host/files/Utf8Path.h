@@ -12,4 +12,10 @@ inline std::filesystem::path Utf8Path(std::string_view Text) {
   return std::filesystem::path(std::u8string(Text.begin(), Text.end()));
 }
 
+// True when Path names something inside Folder, both absolute and without "." or "..".
+inline bool IsBelowFolder(const std::filesystem::path& Path, const std::filesystem::path& Folder) {
+  const std::filesystem::path relative = Path.lexically_relative(Folder);
+  return !relative.empty() && *relative.begin() != ".." && !relative.is_absolute();
+}
+
 }  // namespace idehost

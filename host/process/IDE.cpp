@@ -16,6 +16,10 @@ TIDEHost::TIDEHost(std::ostream& Out, THostSettings Settings)
                  [this](const std::string& line, bool failure) {
                    out_ << line << '\n';
                    if (failure) status_.Fail();
+                 },
+                 [this](const Exception& error) {
+                   ReportError(error);
+                   status_.Fail();
                  }),
       services_(std::make_unique<TServicesCore>(bindings_)) {
   bindings_.BindCurrentUserHive(&hive_);
@@ -96,8 +100,8 @@ std::string BelowWorkingFolder(std::string Text) {
 
 std::string TIDEHost::DisplayName(const String& FileName) const {
   const std::filesystem::path file = Utf8Path(StringToUtf8(FileName));
-  const std::filesystem::path relative = file.lexically_relative(std::filesystem::current_path());
-  if (file.is_absolute() && !relative.empty() && *relative.begin() != "..") return relative.string();
+  const std::filesystem::path folder = std::filesystem::current_path();
+  if (file.is_absolute() && IsBelowFolder(file, folder)) return file.lexically_relative(folder).string();
   return file.string();
 }
 
@@ -122,8 +126,7 @@ void TIDEHost::ReportConversion(TEditBuffer& Buffer) {
 
 void TIDEHost::ReportModal(const TModalEvent& Event) {
   if (Event.MessageBox) {
-    static constexpr const char* Kinds[] = {"warning", "error-box", "information", "confirmation", "message"};
-    out_ << Kinds[static_cast<int>(Event.MessageBox->DlgType)] << ' '
+    out_ << MessageBoxKind(Event.MessageBox->DlgType) << ' '
          << QuoteArgument(StringToUtf8(Event.MessageBox->Msg)) << '\n';
   }
   if (Event.Breakpoint) {

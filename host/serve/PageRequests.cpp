@@ -1,5 +1,6 @@
 #include "host/serve/PageRequests.h"
 
+#include "host/files/Utf8Path.h"
 #include "host/process/IDE.h"
 #include "host/script/Quoting.h"
 #include "host/script/ScriptRunner.h"
@@ -160,15 +161,10 @@ std::string Position(const json& Action, const char* Line, const char* Col) {
          std::to_string(IntegerField(Action, Col, 1, INT16_MAX));
 }
 
-bool IsBelow(const std::filesystem::path& Path, const std::filesystem::path& Folder) {
-  const std::filesystem::path relative = Path.lexically_relative(Folder);
-  return !relative.empty() && *relative.begin() != ".." && !relative.is_absolute();
-}
-
 bool IsUnit(const std::filesystem::path& Path) {
   static const char* const Extensions[] = {".pas", ".dpr", ".dpk", ".inc"};
   std::string extension = Path.extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : extension) c = AsciiLower(c);
   for (const char* known : Extensions)
     if (extension == known) return true;
   return false;
@@ -296,7 +292,7 @@ std::string TPageRequests::OpenableFile(const std::string& Path) const {
   const std::filesystem::path absolute = std::filesystem::absolute(Path, error);
   const std::filesystem::path file = error ? absolute : std::filesystem::weakly_canonical(absolute, error);
   bool permitted = false;
-  for (const std::filesystem::path& folder : PermittedFolders()) permitted = permitted || IsBelow(file, folder);
+  for (const std::filesystem::path& folder : PermittedFolders()) permitted = permitted || IsBelowFolder(file, folder);
   if (error || !permitted) throw TBadAction{"only files below the working folder or the project's folder open"};
   if (!std::filesystem::is_regular_file(file, error)) throw TBadAction{"there is no such file"};
   return ide_.DisplayName(Utf8ToString(file.string()));
@@ -304,16 +300,10 @@ std::string TPageRequests::OpenableFile(const std::string& Path) const {
 
 void TPageRequests::OpenModal(const TModalEvent& Event) {
   if (Event.MessageBox) {
-    static constexpr const char* Kinds[] = {"warning", "error-box", "information", "confirmation", "message"};
-    modal_ = {{"kind", Kinds[static_cast<int>(Event.MessageBox->DlgType)]}, {"text", Utf8(Event.MessageBox->Msg)}};
+    modal_ = {{"kind", MessageBoxKind(Event.MessageBox->DlgType)}, {"text", Utf8(Event.MessageBox->Msg)}};
   } else if (Event.Breakpoint) {
-    TBreakpoint& breakpoint = *Event.Breakpoint;
-    modal_ = {{"kind", "breakpoint"},
-              {"file", ide_.DisplayName(breakpoint.GetFileName())},
-              {"line", breakpoint.GetLineNumber()},
-              {"expression", Utf8(breakpoint.EvalExpression())},
-              {"logResult", breakpoint.LogResult()},
-              {"break", breakpoint.DoBreak()}};
+    modal_ = BreakpointJson(*Event.Breakpoint);
+    modal_["kind"] = "breakpoint";
   }
   answer_.reset();
 }
@@ -400,14 +390,18 @@ json TPageRequests::Menu() const {
   return {{"items", items}, {"images", images}};
 }
 
+json TPageRequests::BreakpointJson(TBreakpoint& Breakpoint) const {
+  return {{"file", ide_.DisplayName(Breakpoint.GetFileName())},
+          {"line", Breakpoint.GetLineNumber()},
+          {"expression", Utf8(Breakpoint.EvalExpression())},
+          {"logResult", Breakpoint.LogResult()},
+          {"break", Breakpoint.DoBreak()}};
+}
+
 json TPageRequests::Breakpoints() const {
   json list = json::array();
   for (const ComPtr<TBreakpoint>& breakpoint : ide_.Services().Debugger().Breakpoints())
-    list.push_back({{"file", ide_.DisplayName(breakpoint->GetFileName())},
-                    {"line", breakpoint->GetLineNumber()},
-                    {"expression", Utf8(breakpoint->EvalExpression())},
-                    {"logResult", breakpoint->LogResult()},
-                    {"break", breakpoint->DoBreak()}});
+    list.push_back(BreakpointJson(*breakpoint));
   return list;
 }
 

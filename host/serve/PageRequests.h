@@ -67,6 +67,8 @@ class TPageRequests {
   nlohmann::json State() const;
   nlohmann::json Lines(const TPageRequest& Request) const;
   nlohmann::json Menu() const;
+  // A breakpoint as its pane row and its edit dialog show it.
+  nlohmann::json BreakpointJson(TBreakpoint& Breakpoint) const;
   nlohmann::json Breakpoints() const;
   nlohmann::json Messages() const;
   nlohmann::json Options() const;

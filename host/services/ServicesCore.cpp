@@ -167,4 +167,9 @@ int32_t TServicesCore::ShowMessageBox(const TMessageDlgRequest& Request) {
   return CloseModal({.MessageBox = &messageBoxes_.back()}) ? mrOk : mrCancel;
 }
 
+const char* MessageBoxKind(TMsgDlgType Type) {
+  static constexpr const char* Kinds[] = {"warning", "error-box", "information", "confirmation", "message"};
+  return Kinds[static_cast<int>(Type)];
+}
+
 }  // namespace idehost

@@ -37,6 +37,8 @@ struct TModalEvent {
   TBreakpoint* Breakpoint = nullptr;
   bool Ok = true;
 };
+// The kind of a message box as idehost names it: "warning", "error-box", ...
+const char* MessageBoxKind(TMsgDlgType Type);
 using TModalObserver = std::function<void(const TModalEvent& Event)>;
 using TFileReadObserver = std::function<void(TEditBuffer& Buffer)>;
 // Decides how a modal dialog closes (true: OK) when no answer is queued for it.
