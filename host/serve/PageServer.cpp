@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 
-#include <cctype>
 #include <condition_variable>
 #include <csignal>
 #include <deque>
@@ -42,7 +41,7 @@ TPageRequest FromHttp(const httplib::Request& Http) {
   for (const auto& [name, value] : Http.params) request.Query.emplace(name, value);
   for (const auto& [name, value] : Http.headers) {
     std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = AsciiLower(c);
     request.Headers.emplace(std::move(lower), value);
   }
   return request;
