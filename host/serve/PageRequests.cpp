@@ -199,9 +199,9 @@ TPageResponse TPageRequests::Refusal(const TPageRequest& Request) const {
 
 TPageResponse TPageRequests::Read(const TPageRequest& Request) {
   const std::string& path = Request.Path;
-  if (path == "/" || path == "/index.html" || path == "/page.js" || path == "/page.css") {
-    const std::string name = path == "/" ? "index.html" : path.substr(1);
-    std::string text(*FindPageFile(name));
+  const std::string name = path == "/" ? "index.html" : path.substr(1);
+  if (const std::optional<std::string_view> file = FindPageFile(name)) {
+    std::string text(*file);
     for (size_t at = text.find("__TOKEN__"); at != std::string::npos; at = text.find("__TOKEN__", at))
       text.replace(at, 9, token_);
     return {200, ContentTypeOf(name), text, {}};
