@@ -5,6 +5,7 @@
 #include "host/script/Quoting.h"
 #include "host/script/ScriptRunner.h"
 #include "host/serve/PageFiles.h"
+#include "host/serve/PageFolders.h"
 #include "host/serve/SessionRecord.h"
 #include "host/ui/OptionsDialog.h"
 #include "platform/rtl/CodePages.h"
@@ -24,8 +25,6 @@ struct TBadAction {
 
 constexpr int MaxLinesARequest = 1000;
 constexpr int MaxWaitMs = 60000;
-constexpr size_t MaxListedFiles = 2000;
-constexpr size_t MaxVisitedEntries = 50000;  // a working folder may be a whole home folder
 
 // Text from a request or a file name may be no UTF-8: it is answered with U+FFFD in its place.
 TPageResponse JsonResponse(const json& Value, int Status = 200) {
@@ -161,15 +160,6 @@ std::string Position(const json& Action, const char* Line, const char* Col) {
          std::to_string(IntegerField(Action, Col, 1, INT16_MAX));
 }
 
-bool IsUnit(const std::filesystem::path& Path) {
-  static const char* const Extensions[] = {".pas", ".dpr", ".dpk", ".inc"};
-  std::string extension = Path.extension().string();
-  for (char& c : extension) c = AsciiLower(c);
-  for (const char* known : Extensions)
-    if (extension == known) return true;
-  return false;
-}
-
 }  // namespace
 
 TPageRequests::TPageRequests(TIDEHost& IDE, TScriptRunner& Runner, TSessionRecord& Record, std::string Token,
@@ -216,7 +206,7 @@ TPageResponse TPageRequests::Read(const TPageRequest& Request) {
     if (path == "/api/about") return JsonResponse(Entries(ide_.Services().AboutBox().Entries()));
     if (path == "/api/splash") return JsonResponse(Entries(ide_.Services().SplashScreen().Entries()));
     if (path == "/api/modules") return JsonResponse(Modules());
-    if (path == "/api/files") return JsonResponse(Files());
+    if (path == "/api/files") return JsonResponse(OpenableFiles(ide_));
     if (path == "/api/transcript") return {200, "text/plain; charset=utf-8", record_.Transcript(), {}};
     if (path == "/api/script") return {200, "text/plain; charset=utf-8", record_.ScriptText(), SessionScriptName};
   } catch (const TBadAction& bad) {
@@ -261,7 +251,11 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
 
 std::string TPageRequests::ActionLine(const json& Action) const {
   const std::string command = Action.at("command").get<std::string>();
-  if (command == "open") return "open " + ScriptWord(OpenableFile(Action.at("path").get<std::string>()));
+  if (command == "open") {
+    const TOpenableFile file = OpenableFile(ide_, Action.at("path").get<std::string>());
+    if (!file.Refusal.empty()) throw TBadAction{file.Refusal};
+    return "open " + ScriptWord(file.Name);
+  }
   if (command == "cursor") return "cursor " + Position(Action, "line", "col");
   if (command == "select")
     return "select " + Position(Action, "fromLine", "fromCol") + ' ' + Position(Action, "toLine", "toCol");
@@ -274,28 +268,6 @@ std::string TPageRequests::ActionLine(const json& Action) const {
   for (const char* bare : {"unselect", "options", "ok", "cancel", "shutdown"})
     if (command == bare) return command;
   throw TBadAction{"no action is called '" + command + "'"};
-}
-
-std::vector<std::filesystem::path> TPageRequests::PermittedFolders() const {
-  std::vector<std::filesystem::path> folders{std::filesystem::current_path()};
-  if (!ide_.Settings().ProjectFile.empty())
-    folders.push_back(std::filesystem::absolute(ide_.Settings().ProjectFile).parent_path());
-  for (std::filesystem::path& folder : folders) folder = std::filesystem::weakly_canonical(folder);
-  return folders;
-}
-
-// The file as the open line names it, when it is a file below a permitted folder once every
-// link and ".." is resolved.
-std::string TPageRequests::OpenableFile(const std::string& Path) const {
-  if (Path.empty()) throw TBadAction{"open needs a path"};
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(Path, error);
-  const std::filesystem::path file = error ? absolute : std::filesystem::weakly_canonical(absolute, error);
-  bool permitted = false;
-  for (const std::filesystem::path& folder : PermittedFolders()) permitted = permitted || IsBelowFolder(file, folder);
-  if (error || !permitted) throw TBadAction{"only files below the working folder or the project's folder open"};
-  if (!std::filesystem::is_regular_file(file, error)) throw TBadAction{"there is no such file"};
-  return ide_.DisplayName(Utf8ToString(file.string()));
 }
 
 void TPageRequests::OpenModal(const TModalEvent& Event) {
@@ -435,32 +407,6 @@ json TPageRequests::Modules() const {
   TModuleServices& modules = ide_.Services().Modules();
   for (int i = 0; i < modules.GetModuleCount(); ++i)
     list.push_back(ide_.DisplayName(modules.GetModule(i)->GetFileName()));
-  return list;
-}
-
-json TPageRequests::Files() const {
-  json list = json::array();
-  std::vector<std::string> seen;
-  for (const std::filesystem::path& folder : PermittedFolders()) {
-    std::error_code error;
-    auto options = std::filesystem::directory_options::skip_permission_denied;
-    size_t visited = 0;
-    for (auto entry = std::filesystem::recursive_directory_iterator(folder, options, error);
-         !error && entry != std::filesystem::recursive_directory_iterator() && seen.size() < MaxListedFiles &&
-         ++visited <= MaxVisitedEntries;
-         entry.increment(error)) {
-      const std::string name = entry->path().filename().string();
-      if (entry->is_directory() && (name.starts_with('.') || name.starts_with("build"))) {
-        entry.disable_recursion_pending();
-        continue;
-      }
-      if (!entry->is_regular_file() || !IsUnit(entry->path())) continue;
-      std::string shown = ide_.DisplayName(Utf8ToString(entry->path().string()));
-      if (std::find(seen.begin(), seen.end(), shown) == seen.end()) seen.push_back(std::move(shown));
-    }
-  }
-  std::sort(seen.begin(), seen.end());
-  for (const std::string& name : seen) list.push_back(name);
   return list;
 }
 

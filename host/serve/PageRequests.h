@@ -61,8 +61,6 @@ class TPageRequests {
   TPageResponse Read(const TPageRequest& Request);
   TPageResponse Act(const TPageRequest& Request);
   std::string ActionLine(const nlohmann::json& Action) const;
-  std::string OpenableFile(const std::string& Path) const;
-  std::vector<std::filesystem::path> PermittedFolders() const;
 
   nlohmann::json State() const;
   nlohmann::json Lines(const TPageRequest& Request) const;
@@ -73,7 +71,6 @@ class TPageRequests {
   nlohmann::json Messages() const;
   nlohmann::json Options() const;
   nlohmann::json Modules() const;
-  nlohmann::json Files() const;
 
   TIDEHost& ide_;
   TScriptRunner& runner_;
