@@ -160,6 +160,17 @@ std::string Position(const json& Action, const char* Line, const char* Col) {
          std::to_string(IntegerField(Action, Col, 1, INT16_MAX));
 }
 
+// A message box's buttons by name, in the platform's order.
+json BoxButtons(TMsgDlgButtons Buttons) {
+  static constexpr std::pair<TMsgDlgBtn, const char*> Names[] = {
+      {mbYes, "yes"},     {mbNo, "no"},       {mbOK, "ok"},         {mbCancel, "cancel"},
+      {mbAbort, "abort"}, {mbRetry, "retry"}, {mbIgnore, "ignore"}, {mbAll, "all"}};
+  json names = json::array();
+  for (const auto& [button, name] : Names)
+    if (Buttons.Contains(button)) names.push_back(name);
+  return names;
+}
+
 }  // namespace
 
 TPageRequests::TPageRequests(TIDEHost& IDE, TScriptRunner& Runner, TSessionRecord& Record, std::string Token,
@@ -272,11 +283,15 @@ std::string TPageRequests::ActionLine(const json& Action) const {
 
 void TPageRequests::OpenModal(const TModalEvent& Event) {
   if (Event.MessageBox) {
-    modal_ = {{"kind", MessageBoxKind(Event.MessageBox->DlgType)}, {"text", Utf8(Event.MessageBox->Msg)}};
+    modal_ = {{"kind", MessageBoxKind(Event.MessageBox->DlgType)},
+              {"text", Utf8(Event.MessageBox->Msg)},
+              {"buttons", BoxButtons(Event.MessageBox->Buttons)}};
   } else if (Event.Breakpoint) {
     modal_ = BreakpointJson(*Event.Breakpoint);
     modal_["kind"] = "breakpoint";
   }
+  // Every page shows the box until one answers it, and tells this box from the next by its id.
+  modal_["id"] = ++modalsOpened_;
   answer_.reset();
 }
 
@@ -303,6 +318,7 @@ json TPageRequests::State() const {
                 {"modal", modal_},
                 {"options", ide_.OptionsDialog() != nullptr},
                 {"shutDown", ide_.HasShutDown()},
+                {"title", Utf8(ide_.Settings().Title)},
                 {"transcriptLength", record_.Transcript().size()}};
   if (top) {
     const TOTAEditPos cursor = top->TopView()->CursorPos();

@@ -78,6 +78,7 @@ class TPageRequests {
   std::string token_;
   std::string host_;
   nlohmann::json modal_;  // null while no dialog waits
+  int modalsOpened_ = 0;
   std::optional<bool> answer_;
 };
 

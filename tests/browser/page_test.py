@@ -18,6 +18,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 ARGS = None
@@ -230,10 +231,72 @@ class PageTest(unittest.TestCase):
         self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '.line[data-line="35"] .selected'),
                       'the selection drawn')
 
-    def test_tracepin_on_a_blank_warns(self):
+    def press(self, *keys):
+        ActionChains(self.browser).send_keys(*keys).perform()
+
+    def focus_in_dialog(self):
+        return self.js('return document.getElementById("dialog").contains(document.activeElement)')
+
+    def dialog_buttons(self):
+        return self.js('return [...document.querySelectorAll("#dialog .buttons button")].map((b) => b.textContent)')
+
+    def open_warning(self):
+        self.dialog_closed()
         self.choose_tracepin(35, 1)
         self.wait_for(lambda: self.dialog_button('OK'), 'the warning box')
-        self.assertIn('Warning', self.browser.find_element(By.CSS_SELECTOR, '#dialog .title').text)
+
+    def open_breakpoint_dialog(self):
+        """Turns on the edit dialog after Tracepin in the options, then chooses Tracepin."""
+        self.open_options()
+        if not self.js('return document.querySelectorAll("#dialog .list .row input")[5].checked'):
+            self.js('document.querySelectorAll("#dialog .list .row input")[5].click()')
+            self.wait_for(lambda: 'check 5 on' in self.script(), 'the edit dialog turned on')
+        self.dialog_button('OK').click()
+        self.dialog_closed()
+        self.choose_tracepin(36, 3)
+        self.wait_for(lambda: self.js('return !!document.querySelector("#dialog [name=expression]")'),
+                      'the breakpoint dialog')
+
+    def open_about(self):
+        self.dialog_closed()
+        self.menu('menu-about')
+        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#dialog .about .entry'), 'the About box')
+
+    def test_each_dialog_takes_the_keyboard(self):
+        # (dialog, how it opens, key, the line the key records or None)
+        cases = [('warning box', self.open_warning, Keys.ENTER, 'answer ok'),
+                 ('warning box', self.open_warning, Keys.ESCAPE, 'answer ok'),
+                 ('options', self.open_options, Keys.ENTER, 'ok'),
+                 ('options', self.open_options, Keys.ESCAPE, 'cancel'),
+                 ('breakpoint dialog', self.open_breakpoint_dialog, Keys.ENTER, 'answer ok'),
+                 ('breakpoint dialog', self.open_breakpoint_dialog, Keys.ESCAPE, 'answer cancel'),
+                 ('about box', self.open_about, Keys.ENTER, None),
+                 ('about box', self.open_about, Keys.ESCAPE, None)]
+        for name, open_dialog, key, line in cases:
+            with self.subTest(dialog=name, key=repr(key)):
+                open_dialog()
+                self.assertTrue(self.focus_in_dialog(), 'the dialog has the focus')
+                controls = self.js('return focusables(document.getElementById("dialog")).length')
+                for _ in range(controls + 1):
+                    self.press(Keys.TAB)
+                    self.assertTrue(self.focus_in_dialog(), 'Tab stays in the dialog')
+                self.press(Keys.SHIFT, Keys.TAB)
+                self.assertTrue(self.focus_in_dialog(), 'Shift+Tab stays in the dialog')
+                # Enter on a focused button presses that button: the keys are tried from an edit or the dialog.
+                self.js('const d = document.getElementById("dialog");'
+                        '(d.querySelector("input:not([type=checkbox])") || d).focus()')
+                recorded = self.script().count(line) if line else 0
+                self.press(key)
+                self.dialog_closed()
+                if line:
+                    self.wait_for(lambda: self.script().count(line) == recorded + 1, f'{line} recorded')
+
+    def test_tracepin_on_a_blank_warns(self):
+        self.open_warning()
+        self.assertEqual(self.dialog_buttons(), ['OK'])
+        self.assertEqual(self.browser.find_element(By.CSS_SELECTOR, '#dialog .title').text, 'Warning')
+        self.assertTrue(self.browser.find_elements(By.CSS_SELECTOR, '#dialog .box-icon.warning'))
+        self.shot('warning-box.png')
         self.dialog_button('OK').click()
         self.wait_for(lambda: 'answer ok' in self.script(), 'the answer recorded')
         lines = self.script()
@@ -275,10 +338,9 @@ class PageTest(unittest.TestCase):
     def test_a_saved_session_replays_to_its_transcript(self):
         self.choose_tracepin(34, 4)
         self.wait_for(self.breakpoint_rows, 'the breakpoint')
-        self.choose_tracepin(35, 1)
-        self.wait_for(lambda: self.dialog_button('Cancel'), 'the warning box')
-        self.dialog_button('Cancel').click()
-        self.wait_for(lambda: 'answer cancel' in self.script(), 'the answer recorded')
+        self.open_warning()
+        self.press(Keys.ESCAPE)
+        self.wait_for(lambda: 'answer ok' in self.script(), 'the answer recorded')
         self.menu('menu-shutdown')
         self.wait_for(lambda: 'shut down' in self.browser.find_element(By.ID, 'status').text, 'the shut-down')
         shown = self.js('return document.getElementById("transcript").textContent')

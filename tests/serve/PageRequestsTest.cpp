@@ -272,6 +272,8 @@ TEST(PageRequests, ASessionReplaysToItsTranscript) {
     EXPECT_EQ(breakpoints[1]["expression"], "Log('lblGreeting', lblGreeting) \\x");
     ASSERT_EQ(host.answeredWhileOpen_.size(), 2u);
     EXPECT_EQ(host.answeredWhileOpen_[0]["kind"], "warning");
+  EXPECT_EQ(host.answeredWhileOpen_[0]["buttons"], nlohmann::json::array({"ok"}));
+  EXPECT_NE(host.answeredWhileOpen_[0]["id"], host.answeredWhileOpen_[1]["id"]);
     EXPECT_EQ(host.answeredWhileOpen_[1]["kind"], "breakpoint");
     EXPECT_EQ(host.answeredWhileOpen_[1]["line"], 36);
     EXPECT_EQ(host.refusedWhileOpen_, (std::vector<int>{409, 409}));

@@ -1,44 +1,145 @@
 'use strict';
 // The dialogs: the IDE's modal boxes, Tools > Options, Help > About, File > Open and the splash
 // entries.
-function openDialog(kind, title, body, buttons) {
+// A button is [caption, onclick, roles]: roles holds "default" (Enter) and "cancel" (Escape).
+// Without them the first button is the default and the last the cancel one, as a lone OK is both.
+function openDialog(kind, title, body, buttons, icon = null) {
   const dialog = $('dialog');
+  const refocus = dialog.dataset.kind === kind ? focusedIndex(dialog) : -1;
   dialog.dataset.kind = kind;
   const heading = document.createElement('div');
   heading.className = 'title';
   heading.textContent = title;
   const row = document.createElement('div');
   row.className = 'buttons';
-  for (const [caption, onclick] of buttons) {
+  buttons.forEach(([caption, onclick, roles = ''], index) => {
     const button = document.createElement('button');
-    button.textContent = caption;
+    button.append(captionWithAccelerator(caption));
     button.onclick = onclick;
+    const isDefault = roles.includes('default') || (!buttons.some((b) => (b[2] || '').includes('default')) && index === 0);
+    const isCancel = roles.includes('cancel') || (!buttons.some((b) => (b[2] || '').includes('cancel')) && index === buttons.length - 1);
+    if (isDefault) button.classList.add('default');
+    if (isCancel) button.classList.add('cancel');
     row.append(button);
-  }
+  });
   body.classList.add('body');
-  dialog.replaceChildren(heading, body, row);
+  const content = document.createElement('div');
+  content.className = 'content';
+  if (icon) content.append(icon);
+  content.append(body);
+  dialog.replaceChildren(heading, content, row);
   $('overlay').hidden = false;
+  const focusable = focusables(dialog);
+  const first = refocus >= 0 ? focusable[refocus] : body.querySelector('input, select, textarea') || row.querySelector('.default');
+  (first || focusable[0] || dialog).focus();
 }
 
 function closeDialog() {
   $('overlay').hidden = true;
-  $('dialog').dataset.kind = '';
+  $('dialog').dataset.kind = $('dialog').dataset.modal = '';
   $('dialog').replaceChildren();
 }
 
-function showModal(modal) {
-  const body = document.createElement('div');
-  if (modal.kind === 'breakpoint') {
-    body.innerHTML = '<table><tr><th>File</th><td></td></tr><tr><th>Line</th><td></td></tr>' +
-      '<tr><th>Expression</th><td></td></tr><tr><th>Log result</th><td></td></tr><tr><th>Break</th><td></td></tr></table>';
-    const values = [modal.file, modal.line, modal.expression, onOff(modal.logResult), onOff(modal.break)];
-    body.querySelectorAll('td').forEach((td, i) => { td.textContent = values[i]; });
-  } else {
-    body.textContent = modal.text;
+const dialogOpen = () => !$('overlay').hidden;
+
+function focusables(root) {
+  return [...root.querySelectorAll('button, input, select, textarea, [tabindex]')]
+    .filter((e) => !e.disabled && e.tabIndex >= 0 && e.offsetParent !== null);
+}
+
+// A dialog drawn anew keeps the focus where it was.
+function focusedIndex(root) {
+  return focusables(root).indexOf(document.activeElement);
+}
+
+// While a dialog is open the keyboard stays in it: Tab walks its controls round, Enter
+// presses its default button (a focused button presses itself), Escape its cancel button.
+document.addEventListener('keydown', (event) => {
+  if (!dialogOpen()) return;
+  const dialog = $('dialog');
+  if (event.key === 'Tab') {
+    event.preventDefault();
+    const controls = focusables(dialog);
+    if (!controls.length) return;
+    const at = controls.indexOf(document.activeElement);
+    const next = at < 0 ? 0 : (at + (event.shiftKey ? controls.length - 1 : 1)) % controls.length;
+    controls[next].focus();
+  } else if (event.key === 'Enter' || event.key === 'Escape') {
+    const focused = document.activeElement;
+    if (event.key === 'Enter' && focused?.tagName === 'BUTTON' && dialog.contains(focused)) return;
+    event.preventDefault();
+    // An edit's change is taken before the button that follows it.
+    if (focused && dialog.contains(focused)) focused.blur();
+    dialog.querySelector(event.key === 'Enter' ? '.buttons .default' : '.buttons .cancel')?.click();
   }
-  const title = modal.kind === 'breakpoint' ? 'Source Breakpoint Properties' : modal.kind[0].toUpperCase() + modal.kind.slice(1);
-  const answer = (ok) => () => { closeDialog(); act({ok}, '/api/answer'); };
-  openDialog('modal', title, body, [['OK', answer(true)], ['Cancel', answer(false)]]);
+}, true);
+document.addEventListener('focusin', (event) => {
+  if (dialogOpen() && !$('dialog').contains(event.target)) (focusables($('dialog'))[0] || $('dialog')).focus();
+});
+
+const BoxTitles = {'warning': 'Warning', 'error-box': 'Error', 'information': 'Information', 'confirmation': 'Confirm'};
+const BoxButtons = {yes: '&Yes', no: '&No', ok: 'OK', cancel: 'Cancel', abort: '&Abort', retry: '&Retry',
+                    ignore: '&Ignore', all: '&All'};
+// The buttons that close a box as Cancel does; every other one closes it as OK.
+const CancelButtons = ['cancel', 'no', 'abort'];
+
+// The box's icon: a warning triangle, an error cross, an information i, a confirmation mark.
+function boxIcon(kind) {
+  const shapes = {
+    'warning': '<path d="M16 2 L31 29 H1 Z" fill="#f5c400" stroke="#8a6d00"/><text x="16" y="26" text-anchor="middle" font-size="20" font-weight="bold">!</text>',
+    'error-box': '<circle cx="16" cy="16" r="14" fill="#d42020"/><path d="M10 10 L22 22 M22 10 L10 22" stroke="#fff" stroke-width="4"/>',
+    'information': '<circle cx="16" cy="16" r="14" fill="#1c6fd1"/><text x="16" y="24" text-anchor="middle" font-size="20" font-weight="bold" fill="#fff">i</text>',
+    'confirmation': '<circle cx="16" cy="16" r="14" fill="#1c6fd1"/><text x="16" y="24" text-anchor="middle" font-size="20" font-weight="bold" fill="#fff">?</text>',
+  };
+  if (!shapes[kind]) return null;
+  const icon = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
+  icon.setAttribute('viewBox', '0 0 32 32');
+  icon.setAttribute('class', 'box-icon ' + kind);
+  icon.innerHTML = shapes[kind];
+  return icon;
+}
+
+// The default button is OK, else Yes, else the first; the cancel one Cancel, else No, else OK.
+function boxButtons(names, answer) {
+  const first = (choices) => choices.find((name) => names.includes(name)) || null;
+  const byDefault = first(['ok', 'yes']) || names[0];
+  const byCancel = first(['cancel', 'no', 'ok']) || (names.length === 1 ? names[0] : null);
+  return names.map((name) => [BoxButtons[name] || name, answer({ok: !CancelButtons.includes(name)}),
+                              (name === byDefault ? 'default ' : '') + (name === byCancel ? 'cancel' : '')]);
+}
+
+function breakpointFields(modal) {
+  const body = document.createElement('div');
+  body.innerHTML = '<table class="fields"><tr><th>File</th><td class="file"></td></tr><tr><th>Line</th><td class="line"></td></tr>' +
+    '<tr><th><label for="bp-expression">Expression</label></th><td><input id="bp-expression" name="expression"></td></tr>' +
+    '<tr><th><label for="bp-log">Log result</label></th><td><input id="bp-log" name="logResult" type="checkbox"></td></tr>' +
+    '<tr><th><label for="bp-break">Break</label></th><td><input id="bp-break" name="break" type="checkbox"></td></tr></table>';
+  body.querySelector('.file').textContent = modal.file;
+  body.querySelector('.line').textContent = modal.line;
+  body.querySelector('[name=expression]').value = modal.expression;
+  body.querySelector('[name=logResult]').checked = modal.logResult;
+  body.querySelector('[name=break]').checked = modal.break;
+  return body;
+}
+
+// The box the line being run waits in; its id tells one box from the next.
+function showModal(modal) {
+  $('dialog').dataset.modal = modal.id;
+  const answer = (fields) => () => { closeDialog(); act(fields, '/api/answer'); };
+  if (modal.kind === 'breakpoint') {
+    const body = breakpointFields(modal);
+    const edited = () => ({ok: true, expression: body.querySelector('[name=expression]').value,
+                           logResult: body.querySelector('[name=logResult]').checked,
+                           break: body.querySelector('[name=break]').checked});
+    openDialog('modal', 'Source Breakpoint Properties', body,
+               [['OK', () => answer(edited())(), 'default'], ['Cancel', answer({ok: false}), 'cancel']]);
+    return;
+  }
+  const body = document.createElement('div');
+  body.className = 'message';
+  body.textContent = modal.text;
+  openDialog('modal', BoxTitles[modal.kind] || state.title || 'Message', body,
+             boxButtons(modal.buttons || ['ok'], answer), boxIcon(modal.kind));
 }
 
 function drawControl(control) {

@@ -38,7 +38,7 @@ async function refresh(redrawDialogs = true) {
   breakpoints = await read('/api/breakpoints');
   await Promise.all([showTabs(), showLines(), showBreakpoints(), showMessages(), showModules(), showSession()]);
   const shown = $('dialog').dataset.kind;
-  if (state.modal) { if (shown !== 'modal') showModal(state.modal); }
+  if (state.modal) { if (shown !== 'modal' || $('dialog').dataset.modal !== String(state.modal.id)) showModal(state.modal); }
   else if (state.options) { if (redrawDialogs || shown !== 'options') await showOptions(); }
   else if ($('dialog').dataset.kind === 'modal' || $('dialog').dataset.kind === 'options') closeDialog();
 }
