@@ -291,6 +291,40 @@ class PageTest(unittest.TestCase):
                 if line:
                     self.wait_for(lambda: self.script().count(line) == recorded + 1, f'{line} recorded')
 
+    def dialog_kind(self):
+        return self.js('return document.getElementById("overlay").hidden ? null : document.getElementById("dialog").dataset.kind')
+
+    def test_the_menus_work_by_mouse_and_keyboard(self):
+        alt = lambda: ActionChains(self.browser).send_keys(Keys.ALT)
+        alt_with = lambda letter: ActionChains(self.browser).key_down(Keys.ALT).send_keys(letter).key_up(Keys.ALT)
+        keys = lambda *k: ActionChains(self.browser).send_keys(*k)
+        # (how, the steps, the dialog they open)
+        cases = [('Alt, arrows, Enter', [alt(), keys(Keys.ARROW_RIGHT, Keys.ARROW_DOWN, Keys.ENTER)], 'options'),
+                 ('Alt round to the left', [alt(), keys(Keys.ARROW_LEFT, Keys.ENTER, Keys.ENTER)], 'about'),
+                 ('Alt+letter, then a letter', [alt_with('h'), keys('a')], 'about'),
+                 ('letters in the active bar', [alt(), keys('f', 'o')], 'open'),
+                 ('up from the bottom', [alt(), keys(Keys.ENTER, Keys.ARROW_UP, Keys.ARROW_UP, Keys.ENTER)], 'open')]
+        for name, steps, kind in cases:
+            with self.subTest(how=name):
+                self.js('document.getElementById("editor").focus()')
+                for chain in steps:
+                    chain.perform()
+                self.wait_for(lambda: self.dialog_kind() == kind, f'the {kind} dialog')
+                self.press(Keys.ESCAPE)
+                self.dialog_closed()
+        # A click opens a menu and leaves it open; Escape closes it, a second one leaves the bar.
+        self.browser.find_element(By.CSS_SELECTOR, '#menubar [data-menu="tools"] .title').click()
+        options = self.browser.find_element(By.ID, 'menu-options')
+        self.assertTrue(options.is_displayed())
+        self.press(Keys.ESCAPE)
+        self.assertFalse(options.is_displayed())
+        self.press(Keys.ESCAPE)
+        self.assertEqual(self.js('return document.activeElement.id'), 'editor')
+        self.browser.find_element(By.CSS_SELECTOR, '#menubar [data-menu="tools"] .title').click()
+        options.click()
+        self.wait_for(lambda: self.dialog_kind() == 'options', 'the options dialog')
+        self.assertFalse(options.is_displayed())
+
     def test_tracepin_on_a_blank_warns(self):
         self.open_warning()
         self.assertEqual(self.dialog_buttons(), ['OK'])
