@@ -45,6 +45,9 @@ class TPageRequests {
   TPageRequests(TIDEHost& IDE, TScriptRunner& Runner, TSessionRecord& Record, std::string Token, int Port);
 
   TPageResponse Handle(const TPageRequest& Request);
+  // The Host, method, token and size checks alone, status 200 when they pass. They read
+  // only what is fixed at construction, so the HTTP thread runs them before a body is read.
+  TPageResponse Refusal(const TPageRequest& Request) const;
 
   // A dialog raised by the line being run waits for the page: until it is answered, actions
   // are refused and reads go on.
@@ -57,7 +60,6 @@ class TPageRequests {
   bool ModalOpen() const { return !modal_.is_null(); }
 
  private:
-  TPageResponse Refusal(const TPageRequest& Request) const;
   TPageResponse Read(const TPageRequest& Request);
   TPageResponse Act(const TPageRequest& Request);
   std::string ActionLine(const nlohmann::json& Action) const;

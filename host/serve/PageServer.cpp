@@ -1,12 +1,9 @@
 #include "host/serve/PageServer.h"
 
-#include <httplib.h>
-
 #include <condition_variable>
 #include <csignal>
 #include <deque>
 #include <fstream>
-#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -14,6 +11,7 @@
 #include <thread>
 
 #include "host/script/ScriptRunner.h"
+#include "host/serve/HttpServer.h"
 #include "host/serve/PageRequests.h"
 #include "host/serve/SessionRecord.h"
 
@@ -36,96 +34,90 @@ std::string MakeToken() {
   return token;
 }
 
-TPageRequest FromHttp(const httplib::Request& Http) {
-  TPageRequest request{Http.method, Http.path, {}, {}, Http.body};
-  for (const auto& [name, value] : Http.params) request.Query.emplace(name, value);
-  for (const auto& [name, value] : Http.headers) {
-    std::string lower = name;
-    for (char& c : lower) c = AsciiLower(c);
-    request.Headers.emplace(std::move(lower), value);
-  }
-  return request;
-}
-
-void ToHttp(const TPageResponse& Response, httplib::Response& Http) {
-  Http.status = Response.Status;
-  Http.set_header("Cache-Control", "no-store");
-  Http.set_header("X-Content-Type-Options", "nosniff");
-  if (!Response.Attachment.empty())
-    Http.set_header("Content-Disposition", "attachment; filename=\"" + Response.Attachment + "\"");
-  Http.set_content(Response.Body, Response.ContentType.c_str());
-}
-
-// Requests from the HTTP threads, taken one at a time by the IDE's thread.
+// Requests from the HTTP thread, taken one at a time by the IDE's thread.
 class TRequestQueue {
  public:
   struct TJob {
+    THttpServer::TRequestId Id = 0;
     TPageRequest Request;
-    std::promise<TPageResponse> Reply;
   };
 
-  // Waits for the IDE's reply; a queue that closed answers 503.
-  TPageResponse Submit(TPageRequest Request) {
-    auto job = std::make_shared<TJob>();
-    job->Request = std::move(Request);
-    std::future<TPageResponse> reply = job->Reply.get_future();
+  // False once the queue has closed.
+  bool Submit(TJob Job) {
     {
       std::lock_guard lock(mutex_);
-      if (closed_) return Closed();
-      jobs_.push_back(job);
+      if (closed_) return false;
+      jobs_.push_back(std::move(Job));
     }
     ready_.notify_one();
-    return reply.get();
+    return true;
   }
 
-  // The next request, or null after a short wait without one.
-  std::shared_ptr<TJob> Next() {
+  // The next request, or none after a short wait without one.
+  std::optional<TJob> Next() {
     std::unique_lock lock(mutex_);
     ready_.wait_for(lock, std::chrono::milliseconds(100), [this] { return !jobs_.empty(); });
-    if (jobs_.empty()) return nullptr;
-    std::shared_ptr<TJob> job = jobs_.front();
+    if (jobs_.empty()) return std::nullopt;
+    TJob job = std::move(jobs_.front());
     jobs_.pop_front();
     return job;
   }
 
-  void Close() {
+  // Takes no more; gives what was still waiting.
+  std::deque<TJob> Close() {
     std::lock_guard lock(mutex_);
     closed_ = true;
-    for (const auto& job : jobs_) job->Reply.set_value(Closed());
-    jobs_.clear();
+    return std::move(jobs_);
   }
 
  private:
-  static TPageResponse Closed() { return {503, "application/json", R"({"error":"the IDE has shut down"})", {}}; }
-
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<std::shared_ptr<TJob>> jobs_;
+  std::deque<TJob> jobs_;
   bool closed_ = false;
 };
 
+TPageResponse ShutDownResponse() {
+  return {503, "application/json", R"({"error":"the IDE has shut down"})", {}};
+}
+
 class TPageLoop {
  public:
-  TPageLoop(TIDEHost& IDE, TPageRequests& Requests, TRequestQueue& Queue)
-      : ide_(IDE), requests_(Requests), queue_(Queue) {
+  TPageLoop(TIDEHost& IDE, TScriptRunner& Runner, TSessionRecord& Record, TPageRequests& Requests,
+            TRequestQueue& Queue, THttpServer& Server)
+      : ide_(IDE), runner_(Runner), record_(Record), requests_(Requests), queue_(Queue), server_(Server) {
     ide_.Services().SetModalAnswerer([this](const TModalEvent& event) { return AskPage(event); });
   }
   ~TPageLoop() { ide_.Services().SetModalAnswerer({}); }
 
   void Run() {
-    while (!ide_.HasShutDown() && !StopSignalled)
-      if (auto job = queue_.Next()) Serve(std::move(job));
+    while (!ide_.HasShutDown() && !StopSignalled) {
+      if (std::optional<TRequestQueue::TJob> job = queue_.Next()) Serve(std::move(*job));
+      if (!ide_.HasShutDown()) LetTimePass();
+    }
   }
 
  private:
-  void Serve(std::shared_ptr<TRequestQueue::TJob> Job) {
+  using TClock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds TickMs{250};
+
+  void Serve(TRequestQueue::TJob Job) {
     replying_ = std::move(Job);
     Reply(requests_.Handle(replying_->Request));
   }
 
-  void Reply(const TPageResponse& Response) {
-    if (replying_) replying_->Reply.set_value(Response);
+  void Reply(TPageResponse Response) {
+    if (replying_) server_.Reply(replying_->Id, std::move(Response));
     replying_.reset();
+  }
+
+  // The IDE's clock keeps up with the real one, so the plug-ins' timers fire whoever
+  // watches: the time due runs as a wait, which the record merges with the one before.
+  void LetTimePass() {
+    const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - clock_);
+    if (due < TickMs) return;
+    clock_ += due;
+    if (!record_.Run(runner_, "wait " + std::to_string(due.count()), SessionScriptName)) ide_.Status().Fail();
   }
 
   // The dialog stays open, serving reads, until the page answers; the answer's request is
@@ -136,9 +128,9 @@ class TPageLoop {
     for (;;) {
       if (StopSignalled) requests_.Answer(false);
       if (std::optional<bool> answer = requests_.TakeAnswer()) return *answer;
-      auto job = queue_.Next();
+      std::optional<TRequestQueue::TJob> job = queue_.Next();
       if (!job) continue;
-      replying_ = std::move(job);
+      replying_ = std::move(*job);
       TPageResponse response = requests_.Handle(replying_->Request);
       if (!requests_.ModalOpen()) continue;
       Reply(response);
@@ -146,9 +138,13 @@ class TPageLoop {
   }
 
   TIDEHost& ide_;
+  TScriptRunner& runner_;
+  TSessionRecord& record_;
   TPageRequests& requests_;
   TRequestQueue& queue_;
-  std::shared_ptr<TRequestQueue::TJob> replying_;
+  THttpServer& server_;
+  std::optional<TRequestQueue::TJob> replying_;
+  TClock::time_point clock_ = TClock::now();
 };
 
 }  // namespace
@@ -164,10 +160,24 @@ TRunStatus Serve(const THostSettings& Host, const TServeSettings& Settings) {
       return cannotStart;
     }
   }
-  httplib::Server server;
-  server.set_payload_max_length(16 * MaxRequestBodyBytes);
-  const int port = Settings.Port == 0 ? server.bind_to_any_port("127.0.0.1")
-                                      : (server.bind_to_port("127.0.0.1", Settings.Port) ? Settings.Port : -1);
+  if (!sockets::Start()) {
+    std::cerr << "idehost: cannot use the system's sockets\n";
+    return cannotStart;
+  }
+  // The request handling is made once the port is known; till then nothing is served.
+  TPageRequests* screening = nullptr;
+  TRequestQueue queue;
+  THttpServer server(
+      [&screening](const TPageRequest& request) -> std::optional<TPageResponse> {
+        TPageResponse refusal = screening->Refusal(request);
+        if (refusal.Status == 200) return std::nullopt;
+        return refusal;
+      },
+      [&queue](THttpServer::TRequestId id, TPageRequest request) -> std::optional<TPageResponse> {
+        if (queue.Submit({id, std::move(request)})) return std::nullopt;
+        return ShutDownResponse();
+      });
+  const int port = server.Listen(Settings.Port);
   if (port < 0) {
     std::cerr << "idehost: cannot listen on 127.0.0.1:" << Settings.Port << '\n';
     return cannotStart;
@@ -179,13 +189,7 @@ TRunStatus Serve(const THostSettings& Host, const TServeSettings& Settings) {
   ide.DefineCommands(runner);
   const std::string token = MakeToken();
   TPageRequests requests(ide, runner, record, token, port);
-  TRequestQueue queue;
-  auto handle = [&queue](const httplib::Request& http, httplib::Response& response) {
-    ToHttp(queue.Submit(FromHttp(http)), response);
-  };
-  // Every method reaches the request handling, which answers the ones it does not serve.
-  server.Get(".*", handle).Post(".*", handle).Put(".*", handle).Delete(".*", handle).Patch(".*", handle);
-  server.Options(".*", handle);
+  screening = &requests;
 
   ide.Start();
   if (script.is_open()) {
@@ -196,17 +200,19 @@ TRunStatus Serve(const THostSettings& Host, const TServeSettings& Settings) {
 
   std::signal(SIGINT, SignalStop);
   std::signal(SIGTERM, SignalStop);
-  std::thread listener([&server] { server.listen_after_bind(); });
+  std::thread http([&server] { server.Run(); });
   std::cerr << "idehost: the IDE is served at http://127.0.0.1:" << port << "/?token=" << token << std::endl;
   {
-    TPageLoop loop(ide, requests, queue);
+    TPageLoop loop(ide, runner, record, requests, queue, server);
     loop.Run();
   }
-  queue.Close();
-  server.stop();
-  listener.join();
+  for (const TRequestQueue::TJob& job : queue.Close()) server.Reply(job.Id, ShutDownResponse());
+  // The IDE ends first, whatever the clients do; the HTTP side then gets a moment to send
+  // what it was given.
   ide.Shutdown();
   std::cout << record.Transcript() << std::flush;
+  server.Stop(std::chrono::milliseconds(500));
+  http.join();
   return ide.Status();
 }
 

@@ -9,4 +9,5 @@ add_custom_command(OUTPUT ${PAGE_FILES_CPP}
   DEPENDS ${PAGE_PATHS} ${CMAKE_CURRENT_LIST_DIR}/EmbedPage.cmake VERBATIM)
 set(IDEHOST_PAGE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionRecord.cpp ${CMAKE_CURRENT_LIST_DIR}/PageRequests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageFolders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RequestHead.cpp
   ${PAGE_FILES_CPP})

@@ -309,7 +309,8 @@ class ServeSignalTest(unittest.TestCase):
             served.process.send_signal(signal.SIGTERM)
             status, printed = served.stop()
             self.assertEqual(status, 0)
-            self.assertTrue(printed.endswith('> wait 1000\n'), printed)
+            # The wait sent, merged with the time the server let pass on the IDE's clock.
+            self.assertRegex(printed, r'> wait \d{4,}\n$')
             with open(served.registry) as hive:
                 self.assertIn('Tracepin', hive.read())
         finally:
