@@ -188,6 +188,7 @@ TPageResponse TPageRequests::Refusal(const TPageRequest& Request) const {
   if (Value(Request.Headers, "host") != host_) return ErrorResponse(403, "the Host must be " + host_);
   if (Request.Method != "GET" && Request.Method != "POST")
     return ErrorResponse(405, "only GET and POST are served");
+  if (!Request.Path.starts_with('/')) return ErrorResponse(400, "the path must start with /");
   // A read may carry the token in the address the page was opened with; an action only in
   // its header, which no form or link of another site can set.
   const std::string given = Value(Request.Headers, TokenHeader);
@@ -351,7 +352,8 @@ json TPageRequests::Lines(const TPageRequest& Request) const {
   const int from = std::max(number("from", 1), 1);
   const int count = std::clamp(number("count", 100), 0, MaxLinesARequest);
   json lines = json::array();
-  for (int line = from; line < from + count && line <= buffer->LineCount(); ++line)
+  // Counted from from, since from + count may pass INT32_MAX.
+  for (int line = from; line - from < count && line <= buffer->LineCount(); ++line)
     lines.push_back(Utf8(AnsiToString(buffer->LineBytes(line))));
   return {{"from", from}, {"total", buffer->LineCount()}, {"lines", lines}};
 }

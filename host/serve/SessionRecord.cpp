@@ -1,12 +1,15 @@
 #include "host/serve/SessionRecord.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "host/script/ScriptRunner.h"
 
 namespace idehost {
 
 namespace {
+
+constexpr long long LongestWaitMs = UINT32_MAX;  // what a wait line accepts
 
 // The milliseconds of a "wait MS" line, or -1 for any other line.
 long long WaitMilliseconds(const TScriptLine& Line) {
@@ -43,7 +46,7 @@ bool TSessionRecord::Run(TScriptRunner& Runner, const std::string& Line, const s
   TScriptLine parsed = ParseScriptLine(Line, static_cast<int>(lines_.size()) + 1);
   const long long waitMs = WaitMilliseconds(parsed);
   std::string& transcript = sink_.Text;
-  if (waitMs >= 0 && lastWasWait_) {
+  if (waitMs >= 0 && lastWasWait_ && lastWaitMs_ + waitMs <= LongestWaitMs) {
     // Runs as its own line, then takes the place of the wait before it.
     parsed.Number = static_cast<int>(current_.Line) + 1;
     const size_t echoAt = transcript.size();

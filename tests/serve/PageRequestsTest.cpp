@@ -237,6 +237,9 @@ TEST(PageRequests, LinesAreReadOnlyAsFarAsAsked) {
   EXPECT_EQ(lines["total"], 41);
   EXPECT_EQ(lines["lines"], nlohmann::json({"  FName := Edit1.Text;", "  Inc(FCount);"}));
   EXPECT_EQ(host.Handle(Read("/api/lines", {{"file", "examples/Greeter/Greeter.dpr"}})).Status, 400);
+  const nlohmann::json last = host.Json(
+      Read("/api/lines", {{"file", "examples/Greeter/GreeterMain.pas"}, {"from", "2147483647"}, {"count", "1000"}}));
+  EXPECT_EQ(last["lines"], nlohmann::json::array());
 }
 
 TEST(PageRequests, ASessionReplaysToItsTranscript) {

@@ -1,0 +1,19 @@
+// The session record of the page: the script a replay runs.
+#include <gtest/gtest.h>
+
+#include "host/script/ScriptRunner.h"
+#include "host/serve/SessionRecord.h"
+
+namespace {
+
+// Waits a replay would refuse are never written: a merged wait stops at what a wait accepts.
+TEST(SessionRecord, MergedWaitsStayWithinWhatAWaitAccepts) {
+  idehost::TSessionRecord record;
+  idehost::TScriptRunner runner(record.Out());
+  runner.Define("wait", "wait MS", [](const idehost::TScriptLine&) {});
+  for (const char* line : {"wait 4000000000", "wait 294967295", "wait 1", "wait 2"})
+    ASSERT_TRUE(record.Run(runner, line, "session.script"));
+  EXPECT_EQ(record.ScriptText(), "wait 4294967295\nwait 3\n");
+}
+
+}  // namespace
