@@ -5,7 +5,13 @@
 # status expected (default 0). Variables: IDEHOST, PLUGIN, SOURCE_DIR, WORK_DIR, SCENARIO, and
 # SCRIPT_DIR where the scripts are when not in tests/scenarios (the demo's are in examples);
 # EMULATOR runs idehost where the build is for another system (Wine), PLATFORM is "windows"
-# or "posix", and SKIP, when set, is why the scenario cannot play on this platform.
+# or "posix", and SKIP, when set, is why the scenario cannot play on this platform. VERSION
+# and VERSION_MAJOR_MINOR are the plug-in's, which the expected transcript names as
+# @VERSION@ and @VERSION_MAJOR_MINOR@, so a new version changes no transcript.
+#
+# With TRACEPIN_UPDATE_SCENARIOS set in the environment (tools/update-scenarios.sh), a
+# transcript that differs is written as the expected one, the placeholders put back, and the
+# difference is kept in WORK_DIR/NAME.diff.
 #
 # What the platform itself decides may differ from the Linux transcript, and only that:
 # - Windows ends lines with CR LF: the CRs are dropped before comparing.
@@ -72,7 +78,47 @@ set(expected_file ${SOURCE_DIR}/tests/scenarios/${SCENARIO}.expected)
 if(EXISTS ${expected_file}-${PLATFORM})
   set(expected_file ${expected_file}-${PLATFORM})
 endif()
-execute_process(COMMAND diff -u ${expected_file} ${actual_file} OUTPUT_VARIABLE difference RESULT_VARIABLE differs)
-if(differs)
-  message(FATAL_ERROR "transcript of ${SCENARIO} differs from the expected one:\n${difference}")
+file(RELATIVE_PATH expected_name ${SOURCE_DIR} ${expected_file})
+set(update "$ENV{TRACEPIN_UPDATE_SCENARIOS}")
+
+# The transcript as it is recorded: the full version first, as the short one is its start; the
+# short one only in the plug-in's title.
+string(REPLACE "${VERSION}" "@VERSION@" recorded "${transcript}")
+string(REPLACE "Tracepin ${VERSION_MAJOR_MINOR}" "Tracepin @VERSION_MAJOR_MINOR@" recorded "${recorded}")
+set(expected "")
+if(EXISTS ${expected_file})
+  file(READ ${expected_file} expected)
+elseif(NOT update)
+  message(FATAL_ERROR "${expected_name} is missing; tools/update-scenarios.sh ${SCENARIO} writes it")
 endif()
+set(difference_file ${WORK_DIR}/${SCENARIO}.diff)
+file(REMOVE ${difference_file})
+if(expected STREQUAL recorded)
+  return()
+endif()
+
+if(update)
+  set(recorded_file ${WORK_DIR}/${SCENARIO}.recorded)
+  file(WRITE ${recorded_file} "${recorded}")
+  set(old_file ${expected_file})
+  if(NOT EXISTS ${old_file})
+    set(old_file /dev/null)
+  endif()
+  execute_process(COMMAND diff -u --label ${expected_name} --label ${expected_name} ${old_file} ${recorded_file}
+    OUTPUT_VARIABLE difference)
+  file(WRITE ${expected_file} "${recorded}")
+  file(WRITE ${difference_file} "${difference}")
+  return()
+endif()
+
+string(REPLACE "@VERSION@" "${VERSION}" expected "${expected}")
+string(REPLACE "@VERSION_MAJOR_MINOR@" "${VERSION_MAJOR_MINOR}" expected "${expected}")
+if(expected STREQUAL transcript)
+  message(FATAL_ERROR "${expected_name} names the plug-in's version itself: write it as @VERSION@ and "
+    "@VERSION_MAJOR_MINOR@ (tools/update-scenarios.sh ${SCENARIO} does)")
+endif()
+set(expected_now ${WORK_DIR}/${SCENARIO}.expected)
+file(WRITE ${expected_now} "${expected}")
+execute_process(COMMAND diff -u --label ${expected_name} --label ${SCENARIO}.actual ${expected_now} ${actual_file}
+  OUTPUT_VARIABLE difference)
+message(FATAL_ERROR "transcript of ${SCENARIO} differs from the expected one:\n${difference}")
