@@ -16,14 +16,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+struct TProjectArguments {
+  std::string Path, Config, Platform;
+};
+
 // A path may hold blanks, unquoted: the whole argument is the path when it names a file, else
-// its last word is the configuration. Either may be quoted.
-std::pair<std::string, std::string> PathAndConfig(const std::string& Arguments) {
+// the text before its last word, else the text before its last two words; when none names a
+// file the last word is the configuration. Each may be quoted.
+TProjectArguments ProjectArguments(const std::string& Arguments) {
   std::error_code error;
-  if (const std::string whole = ArgumentText(Arguments); fs::is_regular_file(whole, error))
-    return {whole, {}};
-  const auto [path, config] = SplitLastWord(Arguments);
-  return {ArgumentText(path), ArgumentText(config)};
+  const auto names = [&](const std::string& path) { return fs::is_regular_file(Utf8Path(ArgumentText(path)), error); };
+  if (names(Arguments)) return {ArgumentText(Arguments), {}, {}};
+  const auto [beforeLast, last] = SplitLastWord(Arguments);
+  const auto [path, config] = SplitLastWord(beforeLast);
+  if (!names(beforeLast) && !config.empty() && names(path))
+    return {ArgumentText(path), ArgumentText(config), ArgumentText(last)};
+  return {ArgumentText(beforeLast), ArgumentText(last), {}};
 }
 
 class TProjectsFeature : public THostFeature {
@@ -34,16 +42,18 @@ class TProjectsFeature : public THostFeature {
     if (ide_.Settings().ProjectFile.empty()) return;
     // What is no project error (the system's own) is shown as the IDE shows any error.
     if (!Application->HandleErrorsOf(
-            nullptr, [&] { OpenProject(ide_.Settings().ProjectFile, ide_.Settings().Config); }))
+            nullptr, [&] {
+              OpenProject({ide_.Settings().ProjectFile, ide_.Settings().Config, ide_.Settings().Platform});
+            }))
       ide_.Status().Fail();
   }
 
   void DefineCommands(TScriptRunner& Runner) override {
-    Runner.Define("project", "project PATH [CONFIG]", [this](const TScriptLine& line) {
-      if (line.Words().empty()) throw EScriptUsage();
-      const auto [path, config] = PathAndConfig(line.Arguments);
-      OpenProject(path, config);
-    });
+    Runner.Define("project", "project PATH [CONFIG [PLATFORM]] (CONFIG \"\": the project's own)",
+                  [this](const TScriptLine& line) {
+                    if (line.Words().empty()) throw EScriptUsage();
+                    OpenProject(ProjectArguments(line.Arguments));
+                  });
     Runner.Define("close-project", "close-project", [this](const TScriptLine& line) {
       ExpectWords(line, 0);
       if (!project_) throw EScriptError(u"no project is open");
@@ -56,11 +66,11 @@ class TProjectsFeature : public THostFeature {
   }
 
  private:
-  void OpenProject(const std::string& Path, const std::string& Config) {
+  void OpenProject(const TProjectArguments& Project) {
     if (project_) CloseProject();
     try {
-      const TProjectData data =
-          LoadProject(fs::absolute(Utf8Path(Path)).lexically_normal(), Utf8ToString(Config));
+      const TProjectData data = LoadProject(fs::absolute(Utf8Path(Project.Path)).lexically_normal(),
+                                            Utf8ToString(Project.Config), Utf8ToString(Project.Platform));
       project_ = std::make_unique<TOpenProject>(ide_.Services(), data);
     } catch (const Exception& error) {
       ide_.Status().Fail();
@@ -71,6 +81,7 @@ class TProjectsFeature : public THostFeature {
     ide_.Out() << "project " << ide_.DisplayName(project_->Project()->GetFileName())
                << " main=" << ide_.DisplayName(project_->MainSource()->GetFileName());
     if (!data.Config.empty()) ide_.Out() << " config=" << ScriptWord(StringToUtf8(data.Config));
+    if (!data.Platform.empty()) ide_.Out() << " platform=" << ScriptWord(StringToUtf8(data.Platform));
     ide_.Out() << " units=" << data.Units.size() << '\n';
     for (const TMissingUnit& unit : project_->MissingUnits())
       ide_.Out() << "project unit " << EscapeControls(StringToUtf8(unit.Include))

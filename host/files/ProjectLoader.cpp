@@ -160,13 +160,21 @@ class TDprojReader {
 
   const fs::path& File() const { return file_; }
 
-  // What the build fixes whatever the configuration: the IDE's one platform, and the
-  // project's name as MSBuild reserves it.
+  // What the build fixes whatever the configuration: the project's name as MSBuild reserves it.
   TPropertySet Globals() const {
     TPropertySet globals;
-    globals.SetGlobal("Platform", "Win32");
     globals.SetGlobal("MSBuildProjectName", file_.stem().string());
     return globals;
+  }
+
+  // The platforms the IDE's project manager lists as the project's targets, in its order.
+  std::vector<std::string> TargetPlatforms() const {
+    std::vector<std::string> platforms;
+    const pugi::xml_node list = root_.child("ProjectExtensions").child("BorlandProject").child("Platforms");
+    for (const pugi::xml_node platform : list.children("Platform"))
+      if (SameAscii(Trim(platform.text().get(), WhiteSpace), "true"))
+        platforms.emplace_back(Trim(platform.attribute("value").value(), WhiteSpace));
+    return platforms;
   }
   int LineOf(pugi::xml_node node) const { return lines_.LineOf(node.offset_debug()); }
 
@@ -202,7 +210,7 @@ class TDprojReader {
     for (const pugi::xml_node group : root_.children("PropertyGroup")) {
       const auto named = ConfigurationComparedIn(group.attribute("Condition").value(), property);
       if (named && std::none_of(configurations.begin(), configurations.end(),
-                                [&](const auto& known) { return SameAscii(known.Name, named->Name); }))
+                                [&](const auto& known) { return SameCaseless(known.Name, named->Name); }))
         configurations.push_back(*named);
     }
     return configurations;
@@ -261,24 +269,30 @@ class TDprojReader {
 const TBuildConfiguration* FindConfiguration(const std::vector<TBuildConfiguration>& configurations,
                                              std::string_view name, std::string TBuildConfiguration::*field) {
   for (const TBuildConfiguration& configuration : configurations)
-    if (SameAscii(configuration.*field, name)) return &configuration;
+    if (SameCaseless(configuration.*field, name)) return &configuration;
   return nullptr;
 }
 
+std::string JoinedNames(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}
+
 std::string ConfigurationNames(const std::vector<TBuildConfiguration>& configurations) {
-  std::string names;
-  for (const TBuildConfiguration& configuration : configurations)
-    names += (names.empty() ? "" : ", ") + configuration.Name;
-  return names;
+  std::vector<std::string> names;
+  for (const TBuildConfiguration& configuration : configurations) names.push_back(configuration.Name);
+  return JoinedNames(names);
 }
 
 // The build's choices: the configuration, and the switch of every key
 // from the chosen configuration up its chain of parents, so Base and each parent apply too.
 TPropertySet ConfigurationGlobals(const TDprojReader& reader,
                                   const std::vector<TBuildConfiguration>& configurations,
-                                  const std::string& name) {
+                                  const std::string& name, const std::string& platform) {
   TPropertySet globals = reader.Globals();
   globals.SetGlobal("Config", name);
+  globals.SetGlobal("Platform", platform);
   const TBuildConfiguration* current = FindConfiguration(configurations, name, &TBuildConfiguration::Name);
   if (!current)
     RaiseLoadError(
@@ -288,7 +302,7 @@ TPropertySet ConfigurationGlobals(const TDprojReader& reader,
     if (depth == configurations.size())
       RaiseLoadError(reader.File(), current->Line, "the configurations' parents form a loop");
     globals.SetGlobal(current->Key, "true");
-    globals.SetGlobal(current->Key + "_Win32", "true");
+    globals.SetGlobal(current->Key + "_" + platform, "true");
     if (current->Parent.empty()) break;
     const TBuildConfiguration* parent =
         FindConfiguration(configurations, current->Parent, &TBuildConfiguration::Key);
@@ -305,12 +319,13 @@ TPropertySet ConfigurationGlobals(const TDprojReader& reader,
 // configuration its conditions name is one, on the platform named with it. The chosen one
 // must be among them or be the project's default.
 TPropertySet ConditionedGlobals(const TDprojReader& reader, const std::string& property,
-                                const std::string& defaultName, std::string& name, bool requested) {
+                                const std::string& defaultName, std::string& name, bool requested,
+                                std::string& platform, bool platformRequested) {
   TPropertySet globals = reader.Globals();
   std::vector<TConditionedConfiguration> named = reader.ConditionedConfigurations(property);
   const auto isNamed = [&](const std::string& wanted) {
     return std::find_if(named.begin(), named.end(),
-                        [&](const auto& configuration) { return SameAscii(configuration.Name, wanted); });
+                        [&](const auto& configuration) { return SameCaseless(configuration.Name, wanted); });
   };
   if (!defaultName.empty() && isNamed(defaultName) == named.end()) named.push_back({defaultName, {}});
   const auto known = isNamed(name);
@@ -324,9 +339,10 @@ TPropertySet ConditionedGlobals(const TDprojReader& reader, const std::string& p
   }
   if (known != named.end()) {
     name = known->Name;  // as the project spells it
-    if (!known->Platform.empty()) globals.SetGlobal("Platform", known->Platform);
+    if (!known->Platform.empty() && !platformRequested) platform = known->Platform;
   }
   globals.SetGlobal(property, name);
+  globals.SetGlobal("Platform", platform);
   return globals;
 }
 
@@ -343,7 +359,34 @@ bool IsConfigurationSwitch(std::string_view name, const std::vector<TBuildConfig
   return false;
 }
 
-TProjectData LoadDproj(const fs::path& file, const String& requestedConfig) {
+// The platforms a project targets, the one it was saved with (Win32 when it names none) first;
+// a project of the 2007 format targets those its conditions name.
+std::vector<std::string> ProjectPlatforms(const TDprojReader& reader, const TPropertySet& defaults,
+                                          const std::string& property) {
+  std::vector<std::string> platforms = {defaults.Get("Platform").empty() ? "Win32" : defaults.Get("Platform")};
+  std::vector<std::string> listed = reader.TargetPlatforms();
+  if (listed.empty())
+    for (const TConditionedConfiguration& configuration : reader.ConditionedConfigurations(property))
+      if (!configuration.Platform.empty()) listed.push_back(configuration.Platform);
+  for (const std::string& platform : listed)
+    if (std::none_of(platforms.begin(), platforms.end(),
+                     [&](const std::string& known) { return SameCaseless(known, platform); }))
+      platforms.push_back(platform);
+  return platforms;
+}
+
+// The platform asked for as the project spells it, or the saved one when none was asked for.
+std::string ChosenPlatform(const TDprojReader& reader, const std::vector<std::string>& platforms,
+                           const String& requested) {
+  if (requested.empty()) return platforms.front();
+  const std::string name = StringToUtf8(requested);
+  for (const std::string& platform : platforms)
+    if (SameCaseless(platform, name)) return platform;
+  RaiseLoadError(reader.File(), 0,
+                 "no platform is named \"" + name + "\" (there are " + JoinedNames(platforms) + ")");
+}
+
+TProjectData LoadDproj(const fs::path& file, const String& requestedConfig, const String& requestedPlatform) {
   const TDprojReader reader(file);
   const TPropertySet defaults = reader.Evaluate(reader.Globals());
   const std::vector<TBuildConfiguration> configurations = reader.BuildConfigurations(defaults);
@@ -356,18 +399,23 @@ TProjectData LoadDproj(const fs::path& file, const String& requestedConfig) {
   TProjectData project;
   project.ProjectFile = file;
   project.DefaultConfig = Utf8ToString(defaults.Get(property));
+  const std::vector<std::string> platforms = ProjectPlatforms(reader, defaults, property);
+  std::string platform = ChosenPlatform(reader, platforms, requestedPlatform);
   std::string config = requestedConfig.empty() ? defaults.Get(property) : StringToUtf8(requestedConfig);
   if (config.empty()) config = "Base";
   TPropertySet globals;
   if (configurations.empty()) {
-    globals = ConditionedGlobals(reader, property, defaults.Get(property), config, !requestedConfig.empty());
+    globals = ConditionedGlobals(reader, property, defaults.Get(property), config, !requestedConfig.empty(),
+                                 platform, !requestedPlatform.empty());
   } else {
     if (const TBuildConfiguration* known =
             FindConfiguration(configurations, config, &TBuildConfiguration::Name))
       config = known->Name;  // as the project spells it
-    globals = ConfigurationGlobals(reader, configurations, config);
+    globals = ConfigurationGlobals(reader, configurations, config, platform);
   }
   project.Config = Utf8ToString(config);
+  project.Platform = Utf8ToString(platform);
+  for (const std::string& known : platforms) project.Platforms.push_back(Utf8ToString(known));
 
   const TPropertySet properties = reader.Evaluate(std::move(globals));
   const TProperty* mainSource = properties.Find("MainSource");
@@ -388,12 +436,17 @@ TProjectData LoadDproj(const fs::path& file, const String& requestedConfig) {
 // ---------------------------------------------------------------------------
 // Bare .dpr and .dpk sources
 
-TProjectData LoadSource(const fs::path& file, bool isPackage, const String& requestedConfig) {
+TProjectData LoadSource(const fs::path& file, bool isPackage, const String& requestedConfig,
+                        const String& requestedPlatform) {
   const std::string source = ReadProjectFile(file);
-  // The IDE keeps configurations in the .dproj, which a bare source lacks.
+  // The IDE keeps configurations and platforms in the .dproj, which a bare source lacks.
   if (!requestedConfig.empty())
     RaiseLoadError(file, 0,
                    "no configuration is named \"" + StringToUtf8(requestedConfig) +
+                       "\" (a project source without its .dproj has none)");
+  if (!requestedPlatform.empty())
+    RaiseLoadError(file, 0,
+                   "no platform is named \"" + StringToUtf8(requestedPlatform) +
                        "\" (a project source without its .dproj has none)");
   TProjectData project;
   project.ProjectFile = file;
@@ -406,11 +459,17 @@ TProjectData LoadSource(const fs::path& file, bool isPackage, const String& requ
 
 }  // namespace
 
-TProjectData LoadProject(const fs::path& File, const String& Config) {
+TProjectData LoadProject(const fs::path& File, const String& Config, const String& Platform) {
   const fs::path file = fs::absolute(File);
   const std::string extension = LowerAscii(file.extension().string());
-  if (extension == ".dproj") return LoadDproj(file, Config);
-  if (extension == ".dpr" || extension == ".dpk") return LoadSource(file, extension == ".dpk", Config);
+  if (extension == ".dproj") return LoadDproj(file, Config, Platform);
+  if (extension == ".dpr" || extension == ".dpk") {
+    std::error_code error;
+    if (const auto dproj = FindIgnoringCase(file.parent_path(), fs::path(file.filename()).replace_extension(".dproj"));
+        dproj && fs::is_regular_file(*dproj, error))
+      return LoadDproj(*dproj, Config, Platform);
+    return LoadSource(file, extension == ".dpk", Config, Platform);
+  }
   RaiseLoadError(file, 0, "not a Delphi project (.dproj, .dpr or .dpk)");
 }
 

@@ -28,12 +28,17 @@ struct TProjectData {
   std::vector<TProjectUnit> Units;
   String DefaultConfig;                 // empty when the project names none
   String Config;                        // the configuration the options are of
+  String Platform;                      // the platform they are of; empty for a bare source
+  std::vector<String> Platforms;        // the project's, the one it was saved with first
   std::vector<TProjectOption> Options;  // in document order; a later group's value replaces an earlier
 };
 
-// Reads a .dproj, .dpr or .dpk. Config names the configuration whose options are wanted
-// (letter case ignored); empty takes the project's default. Raises EProjectLoadError with
-// the file's name, and the line where one is known, when the project cannot be read.
-TProjectData LoadProject(const std::filesystem::path& File, const String& Config = String());
+// Reads a .dproj, .dpr or .dpk; a .dpr or .dpk with a .dproj of its name beside it is read as
+// that .dproj, as the IDE opens it. Config and Platform name the configuration and platform
+// whose options are wanted (letter case ignored); empty takes those the project was saved
+// with. Raises EProjectLoadError with the file's name, and the line where one is known, when
+// the project cannot be read.
+TProjectData LoadProject(const std::filesystem::path& File, const String& Config = String(),
+                         const String& Platform = String());
 
 }  // namespace idehost

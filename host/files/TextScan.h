@@ -23,6 +23,9 @@ std::string LowerAscii(std::string_view Text);
 // Equal but for the letter case of ASCII letters.
 bool SameAscii(std::string_view A, std::string_view B);
 bool IsAsciiAlnum(char C);
+// Equal but for letter case as MSBuild compares names: by each character's simple upper case,
+// known here for Latin, Greek and Cyrillic letters; other characters compare as they are.
+bool SameCaseless(std::string_view A, std::string_view B);
 
 // The UTF-16 unit of the two bytes at Bytes[At], in either byte order; both must be there.
 inline char16_t Utf16UnitAt(std::string_view Bytes, size_t At, bool LittleEndian) {

@@ -20,7 +20,7 @@ std::variant<TCommandLine, std::string> ParseCommandLine(const std::vector<std::
         if (result.Serve->Port > 65535) return "--serve: PORT must be from 0 to 65535";
       }
     } else if (arg == "--expert" || arg == "--registry" || arg == "--project" || arg == "--config" ||
-               arg == "--title") {
+               arg == "--platform" || arg == "--title") {
       if (i + 1 >= Arguments.size()) return arg + " needs a value";
       const std::string& given = Arguments[++i];
       if (arg == "--expert")
@@ -31,6 +31,8 @@ std::variant<TCommandLine, std::string> ParseCommandLine(const std::vector<std::
         result.Settings.ProjectFile = given;
       else if (arg == "--config")
         result.Settings.Config = given;
+      else if (arg == "--platform")
+        result.Settings.Platform = given;
       else if (FirstInvalidUtf8(given) != std::string::npos)
         return arg + " is not valid UTF-8";
       else

@@ -27,6 +27,7 @@ struct THostSettings {
   std::optional<std::filesystem::path> RegistryFile;  // default: DefaultRegistryFile()
   std::string ProjectFile;                            // empty: no project
   std::string Config;                                 // empty: the project's own default
+  std::string Platform;                               // empty: the one the project was saved with
   String Title = u"RAD Studio 10.2";
 };
 

@@ -14,13 +14,14 @@ using idehost::TCommandLine;
 TEST(CommandLine, TakesEachOptionAndTheScript) {
   const auto parsed =
       ParseCommandLine({"--expert", "a.so", "--expert", "b.so", "--registry", "r.reg", "--project", "p.dproj",
-                        "--config", "Release", "--title", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "run.script"});
+                        "--config", "Release", "--platform", "Win64", "--title", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "run.script"});
   ASSERT_TRUE(std::holds_alternative<TCommandLine>(parsed)) << std::get<std::string>(parsed);
   const TCommandLine& line = std::get<TCommandLine>(parsed);
   EXPECT_EQ(line.Settings.Experts, (std::vector<std::string>{"a.so", "b.so"}));
   EXPECT_EQ(line.Settings.RegistryFile, std::filesystem::path("r.reg"));
   EXPECT_EQ(line.Settings.ProjectFile, "p.dproj");
   EXPECT_EQ(line.Settings.Config, "Release");
+  EXPECT_EQ(line.Settings.Platform, "Win64");
   EXPECT_EQ(line.Settings.Title, u"Caf\u00E9 \U0001F600");
   EXPECT_EQ(line.Script, "run.script");
 }

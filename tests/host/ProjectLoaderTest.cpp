@@ -32,9 +32,9 @@ size_t OptionPosition(const TProjectData& project, const String& name) {
 }
 
 // The message of the error loading File raises, or a failure when it loads.
-std::string LoadError(const fs::path& file, const String& config = String()) {
+std::string LoadError(const fs::path& file, const String& config = String(), const String& platform = String()) {
   try {
-    LoadProject(file, config);
+    LoadProject(file, config, platform);
   } catch (const EProjectLoadError& error) {
     return error.what();
   }
@@ -175,17 +175,58 @@ TEST(ProjectLoader, IDEReportsTheDebugDCUSwitchAsLinkDebugVcl) {
   EXPECT_EQ(named(release, u"LinkDebugVcl")[0].Value, Variant(false));
 }
 
+// The sample's source, copied where no .dproj is beside it.
 TEST(ProjectLoader, BareProgramSourceHasNoOptionsAndItsUsesClauseUnits) {
-  const TProjectData project = LoadProject(kSample / "LogDemo.dpr");
-  EXPECT_EQ(project.MainSource, kSample / "LogDemo.dpr");
+  const fs::path folder = MakeTempFolder("hc-bare");
+  const fs::path source = folder / "LogDemo.dpr";
+  fs::copy_file(kSample / "LogDemo.dpr", source);
+  const TProjectData project = LoadProject(source);
+  fs::remove_all(folder);
+  EXPECT_EQ(project.MainSource, source);
   EXPECT_TRUE(project.Options.empty());
   EXPECT_EQ(project.DefaultConfig, u"");
+  EXPECT_EQ(project.Platform, u"");
   ASSERT_EQ(project.Units.size(), 3u);
   EXPECT_EQ(project.Units[0].Include, u"Forms\\MainForm.pas");
-  EXPECT_EQ(project.Units[0].File, kSample / "Forms" / "MainForm.pas");
+  EXPECT_EQ(project.Units[0].File, folder / "Forms" / "MainForm.pas");
   EXPECT_EQ(project.Units[0].Form, u"frmMain");
   EXPECT_EQ(project.Units[1].Form, u"");
   EXPECT_EQ(project.Units[2].Form, u"dmLogData");
+}
+
+// The IDE opens a project on the platform it was saved with, and a source's .dproj for it.
+TEST(ProjectLoader, PlatformIsTheSavedOneOrTheOneAskedForAndSwitchesItsGroups) {
+  const fs::path wide = kSample.parent_path() / "Wide";
+  const struct {
+    fs::path File;
+    const char16_t* Config;
+    const char16_t* Platform;
+    const char16_t* Chosen;
+    bool DebugDCUs;
+  } cases[] = {
+      {wide / "Wide.dproj", u"", u"", u"Win64", true},
+      {wide / "Wide.dproj", u"", u"win32", u"Win32", false},
+      {wide / "Wide.dproj", u"Release", u"WIN64", u"Win64", false},
+      {wide / "Wide.dpr", u"", u"", u"Win64", true},
+      {wide / "Wide.dpr", u"debug", u"Win32", u"Win32", false},
+      {kSample / "LogDemo.dpr", u"", u"", u"Win32", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File.string() + " " + StringToUtf8(c.Config) + " " + StringToUtf8(c.Platform));
+    const TProjectData project = LoadProject(c.File, c.Config, c.Platform);
+    EXPECT_EQ(project.ProjectFile, fs::path(c.File).replace_extension(".dproj"));
+    EXPECT_EQ(project.Platform, c.Chosen);
+    const Variant* debugDCUs = FindOption(project, u"DCC_DebugDCUs");
+    EXPECT_EQ(debugDCUs && debugDCUs->AsBoolean(), c.DebugDCUs);
+    EXPECT_EQ(*FindOption(project, u"DCC_DcuOutput"),
+              Variant(u".\\" + project.Platform + u"\\" + project.Config));
+  }
+  EXPECT_EQ(LoadProject(wide / "Wide.dproj").Platforms, (std::vector<String>{u"Win64", u"Win32"}));
+  EXPECT_NE(LoadError(wide / "Wide.dproj", u"", u"OSX32").find("no platform is named \"OSX32\" (there are Win64, Win32)"),
+            std::string::npos);
+  EXPECT_NE(LoadError(kSample.parent_path() / "BareProgram" / "Bare.dpr", u"", u"Win32")
+                .find("no platform is named \"Win32\" (a project source without its .dproj has none)"),
+            std::string::npos);
 }
 
 class ProjectLoaderFiles : public testing::Test {
@@ -369,7 +410,7 @@ TEST_F(ProjectLoaderFiles, UnknownConfigurationIsAnErrorInEveryFormat) {
       {byCondition, u"release", ""},
       {byCondition, u"Debug", ""},
       {withoutConfig, u"Debug", "(the project names none)"},
-      {kSample / "LogDemo.dpr", u"Debug", "(a project source without its .dproj has none)"},
+      {data / "BareProgram" / "Bare.dpr", u"Debug", "(a project source without its .dproj has none)"},
       {Write("Pack.dpk", "package Pack;\ncontains\nend.\n"), u"Release",
        "(a project source without its .dproj has none)"},
   };
