@@ -9,9 +9,8 @@
 # and VERSION_MAJOR_MINOR are the plug-in's, which the expected transcript names as
 # @VERSION@ and @VERSION_MAJOR_MINOR@, so a new version changes no transcript.
 #
-# With TRACEPIN_UPDATE_SCENARIOS set in the environment (tools/update-scenarios.sh), a
-# transcript that differs is written as the expected one, the placeholders put back, and the
-# difference is kept in WORK_DIR/NAME.diff.
+# With TRACEPIN_UPDATE_SCENARIOS set in the environment, a transcript that differs is left as
+# WORK_DIR/NAME.recorded, the placeholders put back, for tools/update-scenarios.sh to write.
 #
 # What the platform itself decides may differ from the Linux transcript, and only that:
 # - Windows ends lines with CR LF: the CRs are dropped before comparing.
@@ -91,23 +90,13 @@ if(EXISTS ${expected_file})
 elseif(NOT update)
   message(FATAL_ERROR "${expected_name} is missing; tools/update-scenarios.sh ${SCENARIO} writes it")
 endif()
-set(difference_file ${WORK_DIR}/${SCENARIO}.diff)
-file(REMOVE ${difference_file})
+set(recorded_file ${WORK_DIR}/${SCENARIO}.recorded)
+file(REMOVE ${recorded_file})
 if(expected STREQUAL recorded)
   return()
 endif()
-
 if(update)
-  set(recorded_file ${WORK_DIR}/${SCENARIO}.recorded)
   file(WRITE ${recorded_file} "${recorded}")
-  set(old_file ${expected_file})
-  if(NOT EXISTS ${old_file})
-    set(old_file /dev/null)
-  endif()
-  execute_process(COMMAND diff -u --label ${expected_name} --label ${expected_name} ${old_file} ${recorded_file}
-    OUTPUT_VARIABLE difference)
-  file(WRITE ${expected_file} "${recorded}")
-  file(WRITE ${difference_file} "${difference}")
   return()
 endif()
 
