@@ -1,5 +1,6 @@
 #include "host/serve/PageRequests.h"
 
+#include "host/files/ProjectLoader.h"
 #include "host/files/Utf8Path.h"
 #include "host/process/IDE.h"
 #include "host/script/Quoting.h"
@@ -277,7 +278,7 @@ std::string TPageRequests::ActionLine(const json& Action) const {
     return "check " + std::to_string(IntegerField(Action, "row", 0, INT32_MAX)) + (Action.at("on").get<bool>() ? " on" : " off");
   if (command == "select-row") return "select-row " + std::to_string(IntegerField(Action, "row", 0, INT32_MAX));
   if (command == "template") return "template " + WordField(Action, "text");
-  for (const char* bare : {"unselect", "options", "ok", "cancel", "shutdown"})
+  for (const char* bare : {"unselect", "options", "ok", "cancel", "shutdown", "clear-messages"})
     if (command == bare) return command;
   throw TBadAction{"no action is called '" + command + "'"};
 }
@@ -420,11 +421,26 @@ json TPageRequests::Options() const {
   return options;
 }
 
+// The open project as the project pane shows it: the project, which opens its main source,
+// then its units in the project's order; files opened from outside it are not its modules.
 json TPageRequests::Modules() const {
   json list = json::array();
   TModuleServices& modules = ide_.Services().Modules();
-  for (int i = 0; i < modules.GetModuleCount(); ++i)
-    list.push_back(ide_.DisplayName(modules.GetModule(i)->GetFileName()));
+  ComPtr<IOTAProject> project;
+  for (int i = 0; i < modules.GetModuleCount() && !project; ++i) project = Supports<IOTAProject>(modules.GetModule(i));
+  if (!project) return list;
+  const String projectFile = project->GetFileName();
+  auto module = [&](const std::string& Name, const char* Kind, const std::filesystem::path& Opens) {
+    list.push_back({{"name", Name}, {"kind", Kind}, {"opens", ide_.DisplayName(Utf8ToString(Opens.string()))}});
+  };
+  try {
+    const TProjectData data = LoadProject(Utf8Path(StringToUtf8(projectFile)));
+    module(ide_.DisplayName(projectFile), "project", data.MainSource);
+    for (const TProjectUnit& unit : data.Units) module(ide_.DisplayName(Utf8ToString(unit.File.string())), "unit", unit.File);
+  } catch (const Exception&) {
+    // A project changed on disk since it opened that no longer reads: only the project shows.
+    list = json::array({{{"name", ide_.DisplayName(projectFile)}, {"kind", "project"}, {"opens", nullptr}}});
+  }
   return list;
 }
 

@@ -59,17 +59,38 @@ class PageTest(PageCase):
         self.wait_for(lambda: 'click Trace&pin' in self.script(), 'the click recorded')
         self.assertIn('cursor 34 4', self.script())
 
-    def test_choosing_a_message_moves_the_editor_there(self):
+    def line_in_view(self, line):
+        return self.js('''const row = document.querySelector(`#editor .line[data-line="${arguments[0]}"]`);
+                          if (!row) return false;
+                          const box = row.getBoundingClientRect(), view = document.getElementById("editor").getBoundingClientRect();
+                          return box.top >= view.top && box.bottom <= view.bottom;''', line)
+
+    def top_file(self):
+        state = self.state()
+        return state['files'][state['top']]['name']
+
+    def test_choosing_a_message_opens_its_file_at_its_line(self):
         self.choose_tracepin(34, 4)
         self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#messages tbody tr'), 'the messages')
-        self.pointer_at(30, 2).click().perform()
-        self.wait_for(lambda: self.state()['cursor'] == {'line': 30, 'col': 2}, 'the cursor moved away')
+        # The Project pane: the project and its units only, each named whole on hover.
+        project = self.browser.find_element(By.CSS_SELECTOR, '#modules li.project')
+        self.assertEqual((project.text, project.get_attribute('title')), ('Greeter.dproj', 'examples/Greeter/Greeter.dproj'))
+        units = self.js('return [...document.querySelectorAll("#modules li")].slice(1).map((li) => li.title)')
+        self.assertEqual(units, ['examples/Greeter/GreeterMain.pas'])
+        # Elsewhere: the project's main source by a double-click, at its top.
+        ActionChains(self.browser).double_click(project).perform()
+        self.wait_for(lambda: self.top_file() == 'examples/Greeter/Greeter.dpr', 'the main source on top')
+        self.js('document.getElementById("editor").scrollTop = 0')
+        self.assertLess(self.js('return document.getElementById("editor").clientHeight'), 34 * 16)
         place = self.js('return document.querySelector("#messages tbody tr td:last-child").textContent')
         self.assertEqual(place, GREETER + ':34:4')
-        self.js('document.querySelector("#messages tbody tr").click()')
-        self.wait_for(lambda: self.state()['cursor'] == {'line': 34, 'col': 4}, 'the editor at the message')
-        modules = self.js('return [...document.querySelectorAll("#modules li")].map((li) => li.textContent)')
-        self.assertIn('examples/Greeter/Greeter.dproj', modules)
+        self.browser.find_element(By.CSS_SELECTOR, '#messages tbody tr').click()
+        self.wait_for(lambda: self.top_file() == GREETER and self.state()['cursor'] == {'line': 34, 'col': 4},
+                      'the editor at the message')
+        self.wait_for(lambda: self.line_in_view(34), 'the line of the message in view')
+        self.browser.find_element(By.ID, 'clear-messages').click()
+        self.wait_for(lambda: not self.browser.find_elements(By.CSS_SELECTOR, '#messages tbody tr'), 'the messages cleared')
+        self.assertIn('clear-messages', self.script())
 
     def test_a_drag_selects_across_lines(self):
         start = self.point(34, 3)
@@ -178,6 +199,72 @@ class PageTest(PageCase):
         options.click()
         self.wait_for(lambda: self.dialog_kind() == 'options', 'the options dialog')
         self.assertFalse(options.is_displayed())
+
+    def test_a_dialog_shows_in_every_tab_and_closes_in_all(self):
+        first = self.browser.current_window_handle
+        self.browser.switch_to.new_window('tab')
+        self.browser.get(self.served.url)
+        second = self.browser.current_window_handle
+        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#editor .line[data-line="1"]'))
+        self.browser.switch_to.window(first)
+        self.open_warning()
+        self.browser.switch_to.window(second)
+        self.wait_for(lambda: self.dialog_kind() == 'modal', 'the warning box in the other tab')
+        self.assertIn('no identifier', self.browser.find_element(By.CSS_SELECTOR, '#dialog .message').text)
+        self.press(Keys.ENTER)
+        self.dialog_closed()
+        self.choose_tracepin(34, 4)
+        self.browser.switch_to.window(first)
+        self.dialog_closed()
+        self.wait_for(lambda: [row[:2] for row in self.breakpoint_rows()] == [[GREETER, '34']], 'the breakpoint in the first tab')
+        self.assertEqual(self.script().count('answer ok'), 1)
+
+    def test_a_stopped_server_is_told_plainly(self):
+        self.wait_for(lambda: 'open ' + GREETER in self.script(), 'the session')
+        self.served.process.terminate()
+        self.served.stop()
+        connection = self.browser.find_element(By.ID, 'connection')
+        self.wait_for(connection.is_displayed, 'the lost server told')
+        self.assertIn('does not answer', connection.text)
+        self.assertNotIn('Failed', self.browser.find_element(By.ID, 'status').text)
+        # It asks less and less often, and sends nothing else.
+        self.wait_for(lambda: self.js('return retryMs') >= 4000, 'the page backing off')
+        self.browser.find_element(By.ID, 'save-script').click()
+        saved = os.path.join(self.work, 'session.script')
+        self.wait_for(lambda: os.path.exists(saved), 'the download')
+        with open(saved) as f:
+            self.assertEqual(f.read().split('\n')[0], 'open ' + GREETER)
+
+    def test_the_layout_holds_at_every_window_size(self):
+        self.choose_tracepin(34, 4)
+        self.wait_for(self.breakpoint_rows, 'the breakpoint')
+        self.assertEqual(self.browser.title, self.state()['title'])
+        self.assertEqual(self.browser.find_element(By.ID, 'ide-title').text, 'Greeter IDE')
+        panes = ['#menubar', '#project-pane', '#editor-pane', '#session-pane', '#breakpoints-pane', '#messages-pane']
+        for width, height in [(800, 600), (1280, 800), (1920, 1080)]:
+            with self.subTest(size=f'{width}x{height}'):
+                self.browser.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                             {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': False})
+                self.wait_for(lambda: self.js('return innerWidth') == width, 'the new size')
+                boxes = self.js('return arguments[0].map((s) => { const b = document.querySelector(s).getBoundingClientRect();'
+                                '  return [b.left, b.top, b.right, b.bottom]; })', panes)
+                for i, a in enumerate(boxes):
+                    self.assertTrue(a[0] >= 0 and a[1] >= 0 and a[2] <= width and a[3] <= height, f'{panes[i]} in the window')
+                    for j, b in enumerate(boxes[:i]):
+                        overlap = min(a[2], b[2]) - max(a[0], b[0]) > 1 and min(a[3], b[3]) - max(a[1], b[1]) > 1
+                        self.assertFalse(overlap, f'{panes[i]} overlaps {panes[j]}')
+                self.assertEqual(self.js('return [document.documentElement.scrollWidth, document.documentElement.scrollHeight]'),
+                                 [width, height], 'the page itself does not scroll')
+                # A long name is cut in its cell and whole on hover; the transcript scrolls in its pane.
+                cell = self.js('const td = document.querySelector("#breakpoints tbody td");'
+                               'return [td.scrollWidth > td.clientWidth, getComputedStyle(td).textOverflow, td.title]')
+                if width < 1920:
+                    self.assertEqual(cell, [True, 'ellipsis', GREETER])
+                transcript = self.js('const t = document.getElementById("transcript");'
+                                     'return [t.scrollHeight > t.clientHeight, getComputedStyle(t).overflowY]')
+                if transcript[0]:
+                    self.assertEqual(transcript[1], 'auto')
+                self.shot(f'layout-{width}x{height}.png')
 
     def test_tracepin_on_a_blank_warns(self):
         self.open_warning()

@@ -31,7 +31,7 @@ class Served:
         with open(script, 'w') as f:
             f.write(f'open {unit}\n')
         self.command = [ARGS.idehost, '--expert', ARGS.plugin, '--registry', self.registry,
-                        '--project', 'examples/Greeter/Greeter.dproj']
+                        '--project', 'examples/Greeter/Greeter.dproj', '--title', 'Greeter IDE']
         self.process = subprocess.Popen(self.command + ['--serve', '0', script], cwd=ARGS.source,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.process.stderr.readline()

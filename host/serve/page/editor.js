@@ -159,3 +159,12 @@ async function showPopup(x, y) {
 
 function hidePopup() { $('popup').hidden = true; }
 document.addEventListener('mousedown', (event) => { if (!$('popup').contains(event.target)) hidePopup(); });
+
+// Scrolls the cursor's line into view when it is not, as the IDE does after a jump.
+function revealCursor() {
+  if (!state.cursor) return;
+  const editor = $('editor');
+  const top = (state.cursor.line - 1) * LineHeight;
+  if (top < editor.scrollTop || top + LineHeight > editor.scrollTop + editor.clientHeight)
+    editor.scrollTop = Math.max(0, top - Math.floor(editor.clientHeight / 3));
+}

@@ -40,13 +40,13 @@ function closeMenus() {
   }
 }
 
-function choose(item) {
+function chooseMenuItem(item) {
   leaveMenuBar();
   item.click();
 }
 
 // The neighbour of Element in List, round.
-function step(list, element, by) {
+function neighbour(list, element, by) {
   return list[(list.indexOf(element) + by + list.length) % list.length];
 }
 
@@ -58,21 +58,21 @@ function menuBarKey(event) {
   if (key === 'Escape') {
     if (menu) { closeMenus(); title.focus(); } else leaveMenuBar();
   } else if (key === 'ArrowLeft' || key === 'ArrowRight') {
-    const next = step(titles, title, key === 'ArrowLeft' ? -1 : 1);
+    const next = neighbour(titles, title, key === 'ArrowLeft' ? -1 : 1);
     if (menu) showMenu(next); else next.focus();
   } else if (!menu && (key === 'ArrowDown' || key === 'Enter' || key === ' ')) {
     showMenu(title);
   } else if (menu && (key === 'ArrowDown' || key === 'ArrowUp')) {
     const items = menuItems(menu);
     const at = items.includes(document.activeElement) ? document.activeElement : null;
-    (at ? step(items, at, key === 'ArrowUp' ? -1 : 1) : items[key === 'ArrowUp' ? items.length - 1 : 0])?.focus();
+    (at ? neighbour(items, at, key === 'ArrowUp' ? -1 : 1) : items[key === 'ArrowUp' ? items.length - 1 : 0])?.focus();
   } else if (menu && key === 'Enter' && menuItems(menu).includes(document.activeElement)) {
-    choose(document.activeElement);
+    chooseMenuItem(document.activeElement);
   } else if (key.length === 1 && !event.ctrlKey && !event.metaKey) {
     const letter = key.toLowerCase();
     if (menu) {
       const item = menuItems(menu).find((b) => acceleratorOf(b) === letter);
-      if (item) choose(item);
+      if (item) chooseMenuItem(item);
     } else {
       const found = titles.find((t) => acceleratorOf(t) === letter);
       if (found) showMenu(found);

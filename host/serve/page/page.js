@@ -2,7 +2,7 @@
 // The IDE in the page: every action is posted as one script line to idehost, which runs it
 // and records it; everything shown is read back from the IDE's state.
 const token = new URLSearchParams(location.search).get('token');
-const TickMs = 250;
+const PollMs = 250;
 let state = {files: [], top: null};
 let breakpoints = [];
 let busy = Promise.resolve();
@@ -12,7 +12,7 @@ let finalSession = null;  // the script and transcript as the IDE shut down, kep
 const $ = (id) => document.getElementById(id);
 
 async function read(path, as = 'json') {
-  const response = await fetch(path, {headers: {'X-Idehost-Token': token}});
+  const response = await reach(path, {headers: {'X-Idehost-Token': token}});
   if (!response.ok) throw new Error((await response.json()).error);
   return as === 'json' ? response.json() : response.text();
 }
@@ -21,14 +21,14 @@ async function read(path, as = 'json') {
 function act(action, path = '/api/action') {
   busy = busy.then(async () => {
     if (stopped) return;
-    const response = await fetch(path, {method: 'POST', body: JSON.stringify(action),
+    const response = await reach(path, {method: 'POST', body: JSON.stringify(action),
       headers: {'X-Idehost-Token': token, 'Content-Type': 'application/json'}});
     const reply = await response.json();
     $('status').textContent = reply.error ? reply.error : (reply.line || '');
     $('status').className = reply.error ? 'error' : '';
     if (reply.script !== undefined) { shutDown(reply); return; }
     await refresh(action.command !== 'wait');
-  }).catch((error) => { $('status').textContent = String(error); });
+  }).catch((error) => { if (!(error instanceof ServerGone)) $('status').textContent = String(error); });
   return busy;
 }
 
@@ -36,6 +36,7 @@ function act(action, path = '/api/action') {
 async function refresh(redrawDialogs = true) {
   state = await read('/api/state');
   breakpoints = await read('/api/breakpoints');
+  showTitle();
   await Promise.all([showTabs(), showLines(), showBreakpoints(), showMessages(), showModules(), showSession()]);
   const shown = $('dialog').dataset.kind;
   if (state.modal) { if (shown !== 'modal' || $('dialog').dataset.modal !== String(state.modal.id)) showModal(state.modal); }
@@ -43,12 +44,91 @@ async function refresh(redrawDialogs = true) {
   else if ($('dialog').dataset.kind === 'modal' || $('dialog').dataset.kind === 'options') closeDialog();
 }
 
+// After File > Shut down nothing but Save script is left to do.
 function shutDown(session) {
   stopped = true;
   finalSession = session;
   showScript(session.script, session.transcript);
   closeDialog();
+  hidePopup();
   $('status').textContent = 'The IDE has shut down.';
+  document.body.classList.add('shut-down');
+  showConnection('The IDE has shut down. Save script saves this session.', 'ended');
+}
+
+// A request that got no answer at all: idehost is gone.
+class ServerGone extends Error {}
+
+async function reach(path, init) {
+  try {
+    const response = await fetch(path, init);
+    if (serverGone) reconnected();
+    return response;
+  } catch (error) {
+    if (error.name === 'AbortError') throw error;
+    lostServer();
+    throw new ServerGone(String(error));
+  }
+}
+
+function showConnection(text, kind) {
+  $('connection').textContent = text;
+  $('connection').className = kind;
+  $('connection').hidden = !text;
+}
+
+// While idehost does not answer, the page asks again less and less often and does nothing else.
+const FirstRetryMs = 500, LastRetryMs = 30000;
+let serverGone = false, retryMs = FirstRetryMs;
+function lostServer() {
+  if (serverGone || stopped) return;
+  serverGone = true;
+  retryMs = FirstRetryMs;
+  closeDialog();
+  hidePopup();
+  document.body.classList.add('server-gone');
+  showConnection('idehost does not answer: it has stopped or cannot be reached. Save script saves the session as it last was.', 'lost');
+}
+
+function reconnected() {
+  serverGone = false;
+  document.body.classList.remove('server-gone');
+  showConnection('', '');
+}
+
+// Every tab looks at the IDE's state a few times a second and draws anew once it changed, so
+// what is done in one tab shows in all of them.
+async function poll() {
+  if (stopped) return;
+  let seen = null;
+  try {
+    const response = await reach('/api/state', {headers: {'X-Idehost-Token': token}});
+    if (response.ok) seen = await response.json();
+  } catch (error) {
+    $('connection').textContent = $('connection').textContent.replace(/ Trying again.*$/, '') +
+      ` Trying again every ${Math.round(retryMs / 1000)} s.`;
+    retryMs = Math.min(retryMs * 2, LastRetryMs);
+  }
+  if (seen?.shutDown) {
+    stopped = true;
+    document.body.classList.add('shut-down');
+    showConnection('The IDE has shut down. Save script saves this session.', 'ended');
+    return;
+  }
+  if (seen && JSON.stringify(seen) !== JSON.stringify(state)) {
+    busy = busy.then(() => refresh(!typingInDialog())).catch(() => {});
+    await busy;
+  }
+  setTimeout(poll, serverGone ? retryMs : PollMs);
+}
+
+const typingInDialog = () => $('dialog').contains(document.activeElement) && document.activeElement.tagName === 'INPUT' &&
+                             document.activeElement.type !== 'checkbox';
+
+function showTitle() {
+  if (!state.title || document.title === state.title) return;
+  document.title = state.title;
+  $('ide-title').textContent = $('ide-title').title = state.title;
 }
 
 function pictureCanvas(picture) {
@@ -85,7 +165,9 @@ async function showSession() {
   showScript(await read('/api/script', 'text'), await read('/api/transcript', 'text'));
 }
 
+let lastScript = '';
 function showScript(script, transcript) {
+  lastScript = script;
   $('script').replaceChildren(...script.split('\n').filter((l) => l).map((line) => {
     const li = document.createElement('li');
     li.textContent = line;
@@ -96,7 +178,7 @@ function showScript(script, transcript) {
 }
 
 async function saveScript() {
-  const text = finalSession ? finalSession.script : await read('/api/script', 'text');
+  const text = finalSession ? finalSession.script : await read('/api/script', 'text').catch(() => lastScript);
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
   link.download = 'session.script';
@@ -112,9 +194,5 @@ window.addEventListener('load', () => {
   $('menu-options').onclick = () => act({command: 'options'});
   $('menu-about').onclick = showAbout;
   $('save-script').onclick = saveScript;
-  // Time passes on the IDE's clock while the page is open, so its timers fire.
-  setInterval(() => {
-    if (!stopped && !state.modal) act({command: 'wait', ms: TickMs});
-  }, TickMs);
-  refresh().then(showSplash);
+  refresh().then(showSplash).finally(poll);
 });
