@@ -318,6 +318,11 @@ class PageTest(PageCase):
         self.wait_for(lambda: 'answer ok' in self.script(), 'the answer recorded')
         self.menu('menu-shutdown')
         self.wait_for(lambda: 'shut down' in self.browser.find_element(By.ID, 'status').text, 'the shut-down')
+        self.assertIn('has shut down', self.browser.find_element(By.ID, 'connection').text)
+        # Only Save script is left: the menus no longer open.
+        ActionChains(self.browser).send_keys(Keys.ALT, Keys.ARROW_DOWN).perform()
+        self.assertFalse(self.js('return !!document.querySelector("#menubar .menu.open") || '
+                                 'document.getElementById("menubar").contains(document.activeElement)'))
         shown = self.js('return document.getElementById("transcript").textContent')
         self.browser.find_element(By.ID, 'save-script').click()
         saved = os.path.join(self.work, 'session.script')
