@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -61,8 +62,12 @@ class TPropertySet {
 // are a EEvaluationError, as is a result beyond any project's size.
 std::string ExpandProperties(std::string_view Text, const TPropertySet& Properties, bool InCondition);
 
-// A condition of the forms project files use: 'a'=='b', 'a'!='b', and, or, parentheses.
-// EEvaluationError when it is of another form or nested beyond any project's depth.
-bool EvaluateCondition(std::string_view Condition, const TPropertySet& Properties);
+// Whether the file or folder a condition's Exists() names is there, the path as the project writes it.
+using TPathExists = std::function<bool(const std::string& Path)>;
+
+// A condition as MSBuild evaluates it: ==, !=, <, <=, >, >=, !, and, or, parentheses, Boolean
+// literals, Exists() and HasTrailingSlash(). EEvaluationError when it is of another form, an
+// order compares what is no number, or it is nested beyond any project's depth.
+bool EvaluateCondition(std::string_view Condition, const TPropertySet& Properties, const TPathExists& Exists);
 
 }  // namespace idehost

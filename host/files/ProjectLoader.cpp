@@ -8,6 +8,7 @@
 
 #include "host/files/MSBuildEvaluation.h"
 #include "host/files/PascalSource.h"
+#include "host/files/SourceEncoding.h"
 #include "host/files/TextScan.h"
 #include "host/files/Utf8Path.h"
 #include "hosting/WholeFiles.h"
@@ -225,9 +226,15 @@ class TDprojReader {
         budget.Take(expanded.size());
         return expanded;
       });
-      if (IsRequiredPackage(include)) return;
-      units.push_back({Utf8ToString(include), ResolveProjectPath(file_.parent_path(), include),
-                       Utf8ToString(Trim(item.child("Form").text().get(), WhiteSpace))});
+      // An Include names its items apart by semicolons, each without the blanks around it.
+      for (size_t start = 0; start <= include.size();) {
+        const size_t end = std::min(include.find(';', start), include.size());
+        const std::string_view name = Trim(std::string_view(include).substr(start, end - start), WhiteSpace);
+        start = end + 1;
+        if (name.empty() || IsRequiredPackage(name)) continue;
+        units.push_back({Utf8ToString(name), ResolveProjectPath(file_.parent_path(), name),
+                         Utf8ToString(Trim(item.child("Form").text().get(), WhiteSpace))});
+      }
     });
     return units;
   }
@@ -247,8 +254,13 @@ class TDprojReader {
   bool Holds(pugi::xml_node node, const TPropertySet& properties) const {
     const pugi::xml_attribute condition = node.attribute("Condition");
     if (!condition) return true;
+    // MSBuild takes a relative path from the project's folder.
+    const TPathExists exists = [&](const std::string& path) {
+      std::error_code error;
+      return fs::exists(ResolveProjectPath(file_.parent_path(), path), error);
+    };
     return Evaluating(node, "the condition \"" + std::string(condition.value()) + "\"",
-                      [&] { return EvaluateCondition(condition.value(), properties); });
+                      [&] { return EvaluateCondition(condition.value(), properties, exists); });
   }
 
   template <class F>
@@ -438,7 +450,8 @@ TProjectData LoadDproj(const fs::path& file, const String& requestedConfig, cons
 
 TProjectData LoadSource(const fs::path& file, bool isPackage, const String& requestedConfig,
                         const String& requestedPlatform) {
-  const std::string source = ReadProjectFile(file);
+  // Read as the IDE reads a unit, so that its names beyond ASCII name the files they spell.
+  const std::string source = SourceTextAsUtf8(ReadProjectFile(file), GetACP());
   // The IDE keeps configurations and platforms in the .dproj, which a bare source lacks.
   if (!requestedConfig.empty())
     RaiseLoadError(file, 0,

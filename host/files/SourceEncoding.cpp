@@ -274,13 +274,44 @@ size_t ConvertUtf16(std::string& text, bool littleEndian, UINT codePage) {
   return encoder.Lacking();
 }
 
+TSourceEncoding EncodingByMark(std::string_view text) {
+  if (text.starts_with(Utf8ByteOrderMark)) return TSourceEncoding::seUtf8;
+  if (text.starts_with("\xFF\xFE")) return TSourceEncoding::seUtf16LE;
+  if (text.starts_with("\xFE\xFF")) return TSourceEncoding::seUtf16BE;
+  return TSourceEncoding::seBytes;
+}
+
 }  // namespace
 
 TSourceConversion ConvertSourceText(std::string& Text, UINT CodePage) {
-  if (Text.starts_with(Utf8ByteOrderMark)) return {TSourceEncoding::seUtf8, ConvertUtf8(Text, CodePage)};
-  if (Text.starts_with("\xFF\xFE")) return {TSourceEncoding::seUtf16LE, ConvertUtf16(Text, true, CodePage)};
-  if (Text.starts_with("\xFE\xFF")) return {TSourceEncoding::seUtf16BE, ConvertUtf16(Text, false, CodePage)};
+  switch (const TSourceEncoding encoding = EncodingByMark(Text)) {
+    case TSourceEncoding::seUtf8:
+      return {encoding, ConvertUtf8(Text, CodePage)};
+    case TSourceEncoding::seUtf16LE:
+    case TSourceEncoding::seUtf16BE:
+      return {encoding, ConvertUtf16(Text, encoding == TSourceEncoding::seUtf16LE, CodePage)};
+    case TSourceEncoding::seBytes:
+      break;
+  }
   return {};
+}
+
+std::string SourceTextAsUtf8(std::string_view Bytes, UINT CodePage) {
+  switch (const TSourceEncoding encoding = EncodingByMark(Bytes)) {
+    case TSourceEncoding::seUtf8:
+      return StringToUtf8(Utf8ToString(Bytes.substr(Utf8ByteOrderMark.size())));
+    case TSourceEncoding::seUtf16LE:
+    case TSourceEncoding::seUtf16BE: {
+      String text;
+      text.reserve(Bytes.size() / 2);
+      for (size_t at = 2; at + 1 < Bytes.size(); at += 2)
+        text += Utf16UnitAt(Bytes, at, encoding == TSourceEncoding::seUtf16LE);
+      return StringToUtf8(text);
+    }
+    case TSourceEncoding::seBytes:
+      break;
+  }
+  return StringToUtf8(AnsiToString(Bytes, CodePage));
 }
 
 const char* EncodingName(TSourceEncoding Encoding) {

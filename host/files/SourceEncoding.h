@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/win32/Windows.h"
 
@@ -22,6 +23,11 @@ struct TSourceConversion {
 // byte that starts no well-formed UTF-8 sequence, or a lone surrogate, counts as a character
 // the code page lacks. EConvertError when the code page cannot be converted here.
 TSourceConversion ConvertSourceText(std::string& Text, UINT CodePage);
+
+// A file's text as UTF-8, by the rule ConvertSourceText follows: a UTF-8 or UTF-16 byte order
+// mark decides, else the bytes are in the code page. For files whose text names other files,
+// which keep the characters the code page lacks.
+std::string SourceTextAsUtf8(std::string_view Bytes, UINT CodePage);
 
 // "UTF-8", "UTF-16 LE" ...
 const char* EncodingName(TSourceEncoding Encoding);

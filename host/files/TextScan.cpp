@@ -37,8 +37,9 @@ char16_t SimpleUpper(char16_t c) {
       (c >= 0x430 && c <= 0x44F))
     return static_cast<char16_t>(c - 0x20);
   if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
-  // Latin Extended-A pairs an upper case letter with the lower case one after it.
-  const bool evenPairs = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+  // Latin Extended-A pairs an upper case letter with the lower case one after it (the dotted
+  // and dotless I excepted).
+  const bool evenPairs = (c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
   const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
   if ((evenPairs && c % 2 == 1) || (oddPairs && c % 2 == 0)) return static_cast<char16_t>(c - 1);
   switch (c) {

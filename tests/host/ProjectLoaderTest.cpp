@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "host/files/ProjectLoader.h"
+#include "host/files/TextScan.h"
 #include "host/files/Utf8Path.h"
 #include "host/services/Projects.h"
 #include "tests/support/PlatformSupport.h"
@@ -274,7 +275,22 @@ TEST_F(ProjectLoaderFiles, ConditionsEvaluateOverThePropertiesSetSoFar) {
       {"'a'=='b' or 'c'=='c' and 'd'=='e'", false},
       {"'$(Later)'!=''", false},
       {" true ", true},
+      {"'yes'", true},
+      {"!('a'=='b')", true},
+      {"!!true and !off", true},
+      {"Exists('Demo.dpr')", true},  // in the project's folder, not the working one
+      {"exists('sub\\DEMO.DPR')", true},
+      {"Exists('Sub\\')", true},
+      {"Exists('$(Config).pas')", false},
+      {"!Exists('')", true},
+      {"HasTrailingSlash('out\\') and HasTrailingSlash('out/') and !HasTrailingSlash('out')", true},
+      {"'10' > '9'", true},
+      {"'0x10' == '16' and '1.0' == '1' and '-2' < '1'", true},
+      {"'2' <= '2.0' and '3' >= '4'", false},
+      {"'true' == 'On'", true},
+      {"'Débogage' == 'DÉBOGAGE'", true},
   };
+  Write("Sub/Demo.dpr", "program Demo;\nend.\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Condition);
     const fs::path file = Dproj(std::string("  <PropertyGroup Condition=\"") + c.Condition +
@@ -286,8 +302,8 @@ TEST_F(ProjectLoaderFiles, ConditionsEvaluateOverThePropertiesSetSoFar) {
 
 TEST_F(ProjectLoaderFiles, UnknownConditionFormsNameTheFileAndLine) {
   for (const char* condition :
-       {"Exists('Demo.dpr')", "'a'<'b'", "!('a'=='a')", "'a'=='a' and", "('a'=='a'", "'a'=='b", "'x'",
-        "'$([System.IO.Path]::GetFileName(x))'==''", "'@(Items)'==''"}) {
+       {"'a'<'b'", "'1' <= ''", "!", "!'x'", "Exists('a', 'b')", "Exists('a'", "Glob('*.pas')", "'a'=='a' and",
+        "('a'=='a'", "'a'=='b", "'x'", "'$([System.IO.Path]::GetFileName(x))'==''", "'@(Items)'==''"}) {
     SCOPED_TRACE(condition);
     const fs::path file = Dproj(std::string("  <PropertyGroup>\n    <Value Condition=\"") + condition +
                                 "\">1</Value>\n  </PropertyGroup>\n");
@@ -427,6 +443,27 @@ TEST_F(ProjectLoaderFiles, UnknownConfigurationIsAnErrorInEveryFormat) {
   }
   EXPECT_NE(FindOption(LoadProject(byCondition, u"Release"), u"Marker"), nullptr);
   EXPECT_EQ(FindOption(LoadProject(byCondition), u"Marker"), nullptr);
+
+  const fs::path accented = Write("Accented.dproj",
+                                  "<Project>\n  <PropertyGroup>\n    <MainSource>Demo.dpr</MainSource>\n"
+                                  "  </PropertyGroup>\n  <PropertyGroup Condition=\"'$(Config)'=='Débogage'\">\n"
+                                  "    <Marker>yes</Marker>\n  </PropertyGroup>\n</Project>\n");
+  const TProjectData project = LoadProject(accented, u"DÉBOGAGE");
+  EXPECT_EQ(project.Config, u"Débogage");
+  EXPECT_NE(FindOption(project, u"Marker"), nullptr);
+}
+
+TEST(ProjectLoader, NamesCompareByTheSimpleUpperCaseOfEachCharacter) {
+  const struct {
+    const char* A;
+    const char* B;
+    bool Same;
+  } cases[] = {
+      {"Débogage", "DÉBOGAGE", true}, {"ÿ", "Ÿ", true},        {"Łódź", "ŁÓDŹ", true},
+      {"Ελληνικά ς", "ΕΛΛΗΝΙΚΆ Σ", true}, {"Отладка ё", "ОТЛАДКА Ё", true}, {"ı", "I", true},
+      {"é", "e", false},              {"Straße", "STRASSE", false}, {"Débogage", "Debogage", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(idehost::SameCaseless(c.A, c.B), c.Same) << c.A << " " << c.B;
 }
 
 TEST_F(ProjectLoaderFiles, WindowsPathsResolveWhateverTheirLetterCase) {
@@ -458,6 +495,54 @@ TEST_F(ProjectLoaderFiles, NamesBeyondAsciiNameTheirFiles) {
   EXPECT_EQ(project.Units[0].Include, u"Ünits\\Größe 日本.pas");
   std::error_code error;
   EXPECT_TRUE(fs::equivalent(project.Units[0].File, unit, error)) << project.Units[0].File;
+}
+
+TEST_F(ProjectLoaderFiles, AnIncludeNamesEachOfItsUnitsWithoutBlanks) {
+  const TProjectData project = LoadProject(
+      Dproj("  <ItemGroup>\n    <DCCReference Include=\" A.pas; Sub\\B.pas ;;rtl.dcp;C.pas\">\n"
+            "      <Form>frm</Form>\n    </DCCReference>\n  </ItemGroup>\n"));
+  ASSERT_EQ(project.Units.size(), 3u);
+  EXPECT_EQ(project.Units[0].Include, u"A.pas");
+  EXPECT_EQ(project.Units[1].Include, u"Sub\\B.pas");
+  EXPECT_EQ(project.Units[1].File, folder_ / "Sub" / "B.pas");
+  EXPECT_EQ(project.Units[2].Include, u"C.pas");
+  EXPECT_EQ(project.Units[2].Form, u"frm");
+}
+
+// A project source is read as a unit is: by its byte order mark, else in the ANSI code page.
+TEST_F(ProjectLoaderFiles, ProjectSourceIsReadInTheEncodingItsMarkOrTheCodePageGives) {
+  const fs::path unit = folder_ / idehost::Utf8Path("Ünit.pas");
+  std::ofstream(unit) << "unit Unit1;\nend.\n";
+  const auto utf16 = [](const String& text, bool littleEndian) {
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t unit : text) {
+      const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+      bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+  };
+  const String program = u"program Bare;\r\nuses\r\n  Unit1 in '\u00DCnit.pas' {frmÜ};\r\nbegin\r\nend.\r\n";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"Windows-1252", "program Bare;\nuses\n  Unit1 in '\xDCnit.pas' {frm\xDC};\nbegin\nend.\n"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + StringToUtf8(program)},
+      {"UTF-16 LE", utf16(program, true)},
+      {"UTF-16 BE", utf16(program, false)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TProjectData project = LoadProject(Write("Bare.dpr", c.Bytes));
+    ASSERT_EQ(project.Units.size(), 1u);
+    EXPECT_EQ(project.Units[0].Include, u"\u00DCnit.pas");
+    EXPECT_EQ(project.Units[0].Form, u"frm\u00DC");
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(project.Units[0].File, unit, error)) << project.Units[0].File;
+  }
+  const TProjectData package = LoadProject(Write("Pack.dpk", utf16(u"package Pack;\ncontains\n  U in '\u00DCnit.pas';\nend.\n", true)));
+  ASSERT_EQ(package.Units.size(), 1u);
+  EXPECT_EQ(package.Units[0].Include, u"\u00DCnit.pas");
 }
 
 TEST_F(ProjectLoaderFiles, PackageSourceListsItsContainsClause) {
