@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What a read or a write of a whole file came to.
 enum class TFileStatus { fsDone, fsMissing, fsFailed };
@@ -15,9 +16,20 @@ struct TFileResult {
   bool Failed() const { return Status == TFileStatus::fsFailed; }
 };
 
+// What a read takes. A file over MaxBytes fails before a byte of it is read. With Below set,
+// the file is read only when its path, every part existing and every link followed, lies
+// below one of those folders, and it is read from the handle that was checked: a link or a
+// folder swapped in meanwhile cannot lead outside (POSIX: openat2 beneath the folder, else
+// O_NOFOLLOW and the descriptor's own path; Windows: the handle's final path).
+struct TReadLimits {
+  uint64_t MaxBytes = UINT64_MAX;
+  std::vector<std::filesystem::path> Below;
+};
+
 // Reads the file's bytes into Text; missing when there is no file. Reads a regular file only:
 // a folder, a pipe or a device fails, as such could be read without end or wait for a writer.
-TFileResult ReadWholeFile(const std::filesystem::path& File, std::string& Text);
+// The file is closed on every way out, an exception included.
+TFileResult ReadWholeFile(const std::filesystem::path& File, std::string& Text, const TReadLimits& Limits = {});
 
 // Replaces File with Text at once, through a temporary file beside it that is flushed to disk
 // and renamed over File: a reader sees the old file or the new one, never a part. POSIX keeps

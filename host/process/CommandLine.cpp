@@ -19,6 +19,11 @@ std::variant<TCommandLine, std::string> ParseCommandLine(const std::vector<std::
         ++i;
         if (result.Serve->Port > 65535) return "--serve: PORT must be from 0 to 65535";
       }
+    } else if (arg == "--max-unit-size") {
+      const std::string mib = i + 1 < Arguments.size() ? Arguments[++i] : "";
+      if (mib.empty() || mib.size() > 7 || mib.find_first_not_of("0123456789") != std::string::npos || std::stoul(mib) == 0)
+        return "--max-unit-size: MIB must be a whole number of MiB from 1 to 9999999";
+      result.Settings.MaxUnitBytes = uint64_t{std::stoul(mib)} << 20;
     } else if (arg == "--expert" || arg == "--registry" || arg == "--project" || arg == "--config" ||
                arg == "--platform" || arg == "--title") {
       if (i + 1 >= Arguments.size()) return arg + " needs a value";

@@ -12,7 +12,7 @@ namespace idehost {
 
 inline constexpr const char* Usage =
     "usage: idehost [--expert LIB]... [--registry FILE] [--project FILE] [--config NAME]\n"
-    "               [--platform NAME] [--title TEXT] [SCRIPT|-]\n"
+    "               [--platform NAME] [--title TEXT] [--max-unit-size MIB] [SCRIPT|-]\n"
     "       idehost --serve [PORT] [same options] [SCRIPT]\n"
     "               serves the IDE as a web page on 127.0.0.1 (PORT 0 or none: any free one),\n"
     "               after running SCRIPT; prints the address on standard error\n";

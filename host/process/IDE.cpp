@@ -27,6 +27,7 @@ TIDEHost::TIDEHost(std::ostream& Out, THostSettings Settings)
   Application->SetTitle(settings_.Title);
   services_->SetModalObserver([this](const TModalEvent& event) { ReportModal(event); });
   services_->SetFileReadObserver([this](TEditBuffer& buffer) { ReportConversion(buffer); });
+  services_->SetMaxUnitBytes(settings_.MaxUnitBytes);
   features_ = MakeHostFeatures(*this);
 }
 
@@ -87,7 +88,7 @@ void TIDEHost::LoadExperts() {
 
 void TIDEHost::OpenFile(const std::string& Path) {
   const std::filesystem::path absolute = std::filesystem::absolute(Utf8Path(Path)).lexically_normal();
-  services_->Open(Utf8ToString(absolute.string()));
+  services_->Open(Utf8ToString(absolute.string()), openBelow_);
   if (!editWindow_) editWindow_ = std::make_unique<TEditWindow>();
 }
 

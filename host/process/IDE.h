@@ -2,6 +2,7 @@
 // hive, the plug-ins and the features, started and shut down in the IDE's order.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ struct THostSettings {
   std::string Config;                                 // empty: the project's own default
   std::string Platform;                               // empty: the one the project was saved with
   String Title = u"RAD Studio 10.2";
+  uint64_t MaxUnitBytes = uint64_t{256} << 20;  // a larger unit is not read
 };
 
 // Errors name files by their absolute paths; the transcript shows them as DisplayName does.
@@ -68,6 +70,9 @@ class TIDEHost : public TObject {
 
   // Opens a file in the editor, creating the editor window on the first open.
   void OpenFile(const std::string& Path);
+  // While Folders are given, OpenFile reads a file only when it lies below one of them, every
+  // link followed (the page's lines); none lifts that.
+  void ConfineOpenedFiles(std::vector<std::filesystem::path> Folders) { openBelow_ = std::move(Folders); }
   TEditWindow* EditWindow() const { return editWindow_.get(); }
 
   // What the loaded plug-ins still have registered with the features, one leftover each.
@@ -111,6 +116,7 @@ class TIDEHost : public TObject {
   std::vector<String> optionsPageCaptions_;
   TPluginLoader plugins_;
   std::vector<std::unique_ptr<THostFeature>> features_;
+  std::vector<std::filesystem::path> openBelow_;
   bool started_ = false;
   bool shutDown_ = false;
   TRunStatus status_;

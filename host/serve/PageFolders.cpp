@@ -4,17 +4,29 @@
 
 #include "host/files/Utf8Path.h"
 #include "host/process/IDE.h"
+#include "hosting/FileChecks.h"
 
 namespace idehost {
 
-namespace {
-
+namespace fs = std::filesystem;
 using nlohmann::json;
+
+std::vector<fs::path> PermittedFolders(const TIDEHost& IDE) {
+  std::vector<fs::path> folders;
+  std::error_code error;
+  if (!IDE.Settings().ProjectFile.empty())
+    if (fs::path project = fs::canonical(fs::absolute(Utf8Path(IDE.Settings().ProjectFile)).parent_path(), error); !error)
+      folders.push_back(std::move(project));
+  if (fs::path working = fs::canonical(fs::current_path(), error); !error) folders.push_back(std::move(working));
+  return folders;
+}
+
+namespace {
 
 constexpr size_t MaxListedFiles = 2000;
 constexpr size_t MaxVisitedEntries = 50000;  // a working folder may be a whole home folder
 
-bool IsUnit(const std::filesystem::path& Path) {
+bool IsUnit(const fs::path& Path) {
   static const char* const Extensions[] = {".pas", ".dpr", ".dpk", ".inc"};
   std::string extension = Path.extension().string();
   for (char& c : extension) c = AsciiLower(c);
@@ -23,53 +35,61 @@ bool IsUnit(const std::filesystem::path& Path) {
   return false;
 }
 
-}  // namespace
-
-std::vector<std::filesystem::path> PermittedFolders(const TIDEHost& IDE) {
-  std::vector<std::filesystem::path> folders{std::filesystem::current_path()};
-  if (!IDE.Settings().ProjectFile.empty())
-    folders.push_back(std::filesystem::absolute(IDE.Settings().ProjectFile).parent_path());
-  for (std::filesystem::path& folder : folders) folder = std::filesystem::weakly_canonical(folder);
-  return folders;
+bool IsSkippedFolder(const fs::path& Folder) {
+  const std::string name = Folder.filename().string();
+  return name.starts_with('.') || name.starts_with("build");
 }
 
-// When it is a file below a permitted folder once every link and ".." is resolved.
-TOpenableFile OpenableFile(const TIDEHost& IDE, const std::string& Path) {
+TOpenableFile Openable(const TIDEHost& IDE, const std::vector<fs::path>& Folders, const std::string& Path) {
   if (Path.empty()) return {{}, "open needs a path"};
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(Path, error);
-  const std::filesystem::path file = error ? absolute : std::filesystem::weakly_canonical(absolute, error);
-  bool permitted = false;
-  for (const std::filesystem::path& folder : PermittedFolders(IDE)) permitted = permitted || IsBelowFolder(file, folder);
-  if (error || !permitted) return {{}, "only files below the working folder or the project's folder open"};
-  if (!std::filesystem::is_regular_file(file, error)) return {{}, "there is no such file"};
+  // Resolved whole: "missing/../x" is no file, and a link counts by where it leads.
+  const fs::path file = fs::canonical(fs::absolute(Utf8Path(Path), error), error);
+  if (error) return {{}, "there is no such file"};
+  if (!LiesBelow(file, Folders))
+    return {{}, "only files below the working folder or the project's folder open"};
+  const fs::file_status status = fs::status(file, error);
+  if (!fs::is_regular_file(status)) return {{}, "there is no such file"};
+  const uintmax_t size = fs::file_size(file, error);
+  if (!error && size > IDE.Settings().MaxUnitBytes)
+    return {{}, Path + " is " + ByteAmount(size) + ", over the limit of units of " +
+                    ByteAmount(IDE.Settings().MaxUnitBytes) + " (--max-unit-size)"};
   return {IDE.DisplayName(Utf8ToString(file.string())), {}};
 }
 
+}  // namespace
+
+TOpenableFile OpenableFile(const TIDEHost& IDE, const std::string& Path) {
+  return Openable(IDE, PermittedFolders(IDE), Path);
+}
+
 json OpenableFiles(const TIDEHost& IDE) {
-  json list = json::array();
-  std::vector<std::string> seen;
-  for (const std::filesystem::path& folder : PermittedFolders(IDE)) {
+  std::vector<std::string> listed;
+  size_t visited = 0;
+  bool truncated = false;
+  const std::vector<fs::path> folders = PermittedFolders(IDE);
+  for (const fs::path& folder : folders) {
+    const size_t folderStart = listed.size();
     std::error_code error;
-    auto options = std::filesystem::directory_options::skip_permission_denied;
-    size_t visited = 0;
-    for (auto entry = std::filesystem::recursive_directory_iterator(folder, options, error);
-         !error && entry != std::filesystem::recursive_directory_iterator() && seen.size() < MaxListedFiles &&
-         ++visited <= MaxVisitedEntries;
-         entry.increment(error)) {
-      const std::string name = entry->path().filename().string();
-      if (entry->is_directory() && (name.starts_with('.') || name.starts_with("build"))) {
+    for (auto entry = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
+         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+      if (++visited > MaxVisitedEntries || listed.size() == MaxListedFiles) {
+        truncated = true;
+        break;
+      }
+      if (entry->is_directory() && IsSkippedFolder(entry->path())) {
         entry.disable_recursion_pending();
         continue;
       }
-      if (!entry->is_regular_file() || !IsUnit(entry->path())) continue;
-      std::string shown = IDE.DisplayName(Utf8ToString(entry->path().string()));
-      if (std::find(seen.begin(), seen.end(), shown) == seen.end()) seen.push_back(std::move(shown));
+      if (!IsUnit(entry->path())) continue;
+      TOpenableFile file = Openable(IDE, folders, entry->path().string());
+      if (file.Refusal.empty() && std::find(listed.begin(), listed.end(), file.Name) == listed.end())
+        listed.push_back(std::move(file.Name));
     }
+    std::sort(listed.begin() + static_cast<ptrdiff_t>(folderStart), listed.end());
+    if (truncated) break;
   }
-  std::sort(seen.begin(), seen.end());
-  for (const std::string& name : seen) list.push_back(name);
-  return list;
+  return {{"files", listed}, {"truncated", truncated}};
 }
 
 }  // namespace idehost

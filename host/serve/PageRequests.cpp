@@ -255,7 +255,11 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
   } catch (const json::exception&) {
     return ErrorResponse(400, "the action lacks a field it needs");
   }
-  if (!record_.Run(runner_, line, SessionScriptName)) ide_.Status().Fail();
+  // What a line of the page opens is read only from below the folders it may open files from.
+  ide_.ConfineOpenedFiles(PermittedFolders(ide_));
+  const bool ran = record_.Run(runner_, line, SessionScriptName);
+  ide_.ConfineOpenedFiles({});
+  if (!ran) ide_.Status().Fail();
   // The server stops once the IDE has shut down: the page keeps the session from this answer.
   if (ide_.HasShutDown())
     return JsonResponse({{"line", line}, {"script", record_.ScriptText()}, {"transcript", record_.Transcript()}});

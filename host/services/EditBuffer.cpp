@@ -55,10 +55,13 @@ ComPtr<IOTAEditView> TEditBuffer::GetEditView(int32_t Index) {
   return View(Index);
 }
 
-ComPtr<TEditBuffer> TEditBuffer::FromFile(const String& FileName) {
+ComPtr<TEditBuffer> TEditBuffer::FromFile(const String& FileName, const TReadLimits& Limits) {
   std::string text;
-  if (ReadWholeFile(Utf8Path(StringToUtf8(FileName)), text).Status != TFileStatus::fsDone)
-    throw EFOpenError(u"Cannot open file \"" + FileName + u"\"");
+  const TFileResult read = ReadWholeFile(Utf8Path(StringToUtf8(FileName)), text, Limits);
+  if (read.Status != TFileStatus::fsDone) {
+    const String reason = read.Reason.empty() ? String() : u". " + Utf8ToString(read.Reason);
+    throw EFOpenError(u"Cannot open file \"" + FileName + u"\"" + reason);
+  }
   const TSourceConversion conversion = ConvertSourceText(text, GetACP());
   ComPtr<TEditBuffer> buffer(new TEditBuffer(FileName, std::move(text)));
   buffer->conversion_ = conversion;

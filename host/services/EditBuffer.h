@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/files/SourceEncoding.h"
+#include "hosting/WholeFiles.h"
 #include "ide/ToolsAPI.h"
 
 namespace idehost {
@@ -46,8 +47,8 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
   // A buffer with one view, the top one.
   explicit TEditBuffer(String FileName, std::string Text = {});
   // A buffer of the file as the editor holds it, in the system ANSI code page (see
-  // ConvertSourceText); EFOpenError when it cannot be read.
-  static ComPtr<TEditBuffer> FromFile(const String& FileName);
+  // ConvertSourceText); EFOpenError when it cannot be read within Limits.
+  static ComPtr<TEditBuffer> FromFile(const String& FileName, const TReadLimits& Limits = {});
   ~TEditBuffer() override;
 
   // IOTAEditor, IOTASourceEditor

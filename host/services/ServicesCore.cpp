@@ -45,9 +45,9 @@ TServicesCore::~TServicesCore() {
   debugger_->Clear();
 }
 
-ComPtr<TEditBuffer> TServicesCore::Open(const String& FileName) {
+ComPtr<TEditBuffer> TServicesCore::Open(const String& FileName, const std::vector<std::filesystem::path>& Below) {
   if (TOpenFile* file = FindOpenFile(FileName)) return BringToFront(*file);
-  return AddOpenFile(ReadBuffer(FileName));
+  return AddOpenFile(ReadBuffer(FileName, Below));
 }
 
 ComPtr<TEditBuffer> TServicesCore::OpenText(const String& FileName, std::string Text) {
@@ -68,8 +68,8 @@ ComPtr<TEditBuffer> TServicesCore::LoadBuffer(const String& FileName) {
   return ReadBuffer(FileName);
 }
 
-ComPtr<TEditBuffer> TServicesCore::ReadBuffer(const String& FileName) {
-  ComPtr<TEditBuffer> buffer = TEditBuffer::FromFile(FileName);
+ComPtr<TEditBuffer> TServicesCore::ReadBuffer(const String& FileName, const std::vector<std::filesystem::path>& Below) {
+  ComPtr<TEditBuffer> buffer = TEditBuffer::FromFile(FileName, {maxUnitBytes_, Below});
   if (fileReadObserver_) fileReadObserver_(*buffer);
   return buffer;
 }

@@ -4,7 +4,9 @@
 // test makes its own.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -63,8 +65,9 @@ class TServicesCore {
   TSplashScreenServices& SplashScreen() const { return *splashScreen_; }
 
   // Opens a file in a buffer of its own module, which becomes current and top; a file
-  // already open is brought to the front as it is. EFOpenError when it cannot be read.
-  ComPtr<TEditBuffer> Open(const String& FileName);
+  // already open is brought to the front as it is. EFOpenError when it cannot be read, or
+  // with Below given, when it does not lie below one of those folders (see TReadLimits).
+  ComPtr<TEditBuffer> Open(const String& FileName, const std::vector<std::filesystem::path>& Below = {});
   // As Open, with the text given in the code page's bytes instead of read from the file.
   ComPtr<TEditBuffer> OpenText(const String& FileName, std::string Text);
   ComPtr<TEditBuffer> FindBuffer(const String& FileName) const;  // letter case ignored
@@ -100,6 +103,8 @@ class TServicesCore {
   void SetModalObserver(TModalObserver Observer) { modalObserver_ = std::move(Observer); }
   // Told of each file read into a new buffer, so the host can say what reading it changed.
   void SetFileReadObserver(TFileReadObserver Observer) { fileReadObserver_ = std::move(Observer); }
+  // A unit larger than this is not read: EFOpenError says so.
+  void SetMaxUnitBytes(uint64_t Bytes) { maxUnitBytes_ = Bytes; }
   // Message boxes shown, in order.
   const std::vector<TMessageDlgRequest>& MessageBoxes() const { return messageBoxes_; }
 
@@ -111,7 +116,7 @@ class TServicesCore {
   };
   TOpenFile* FindOpenFile(const String& FileName);
   const TOpenFile* FindOpenFile(const String& FileName) const;
-  ComPtr<TEditBuffer> ReadBuffer(const String& FileName);
+  ComPtr<TEditBuffer> ReadBuffer(const String& FileName, const std::vector<std::filesystem::path>& Below = {});
   ComPtr<TEditBuffer> AddOpenFile(ComPtr<TEditBuffer> Buffer);
   ComPtr<TEditBuffer> BringToFront(TOpenFile& File);
   bool CloseModal(const TModalEvent& Event);
@@ -130,6 +135,7 @@ class TServicesCore {
   TModalAnswerer modalAnswerer_;
   TModalObserver modalObserver_;
   TFileReadObserver fileReadObserver_;
+  uint64_t maxUnitBytes_ = UINT64_MAX;
 };
 
 }  // namespace idehost

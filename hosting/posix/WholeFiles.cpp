@@ -5,12 +5,21 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 #include <utility>
+
+#ifdef SYS_openat2
+#include <linux/openat2.h>
+#endif
+
+#include "hosting/FileChecks.h"
 
 namespace {
 
@@ -82,42 +91,128 @@ fs::path HomeFolder() {
   return fs::current_path();
 }
 
+
+// A descriptor, closed when it goes.
+class TDescriptor {
+ public:
+  explicit TDescriptor(int fd = -1) : fd_(fd) {}
+  TDescriptor(TDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  TDescriptor& operator=(TDescriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~TDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+TFileResult Failed(int error) {
+  return {TFileStatus::fsFailed, ErrorText(error)};
+}
+
+// A file opened for reading, or why it was not.
+struct TOpened {
+  TDescriptor fd;
+  TFileResult result;
+};
+
+TOpened OpenFailed(int error) {
+  if (error == ENOENT || error == ENOTDIR) return {TDescriptor(), {TFileStatus::fsMissing, {}}};
+  return {TDescriptor(), Failed(error)};
+}
+
+// Without O_NONBLOCK opening a pipe would wait for a writer; the caller reads only a regular
+// file, as a pipe or a device such as /dev/zero could be read without end.
+constexpr int ReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+TOpened OpenByName(const fs::path& File) {
+  const int fd = ::open(File.c_str(), ReadFlags);
+  if (fd < 0) return OpenFailed(errno);
+  return {TDescriptor(fd), {}};
+}
+
+TOpened Outside() {
+  return {TDescriptor(), {TFileStatus::fsFailed, OutsideReason}};
+}
+
+// Opens Relative, a path without links, beneath Folder; a link or ".." met on the way that
+// leads out of it fails. Nothing when the kernel has no openat2 (or a sandbox forbids it).
+std::optional<TOpened> OpenBeneath(const fs::path& Folder, const fs::path& Relative) {
+#ifdef SYS_openat2
+  const TDescriptor folder(::open(Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() < 0) return OpenFailed(errno);
+  open_how how{};
+  how.flags = ReadFlags;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, folder.Get(), Relative.c_str(), &how, sizeof how);
+  if (fd >= 0) return TOpened{TDescriptor(static_cast<int>(fd)), {}};
+  if (errno == ENOSYS || errno == EPERM) return std::nullopt;
+  if (errno == EXDEV || errno == ELOOP) return Outside();
+  return OpenFailed(errno);
+#else
+  (void)Folder;
+  (void)Relative;
+  return std::nullopt;
+#endif
+}
+
+// Opens the resolved path without following a last link, then asks the system where the
+// descriptor's file lies: a folder on the way swapped for a link shows there.
+TOpened OpenResolved(const fs::path& Resolved, const std::vector<fs::path>& Folders) {
+  const int fd = ::open(Resolved.c_str(), ReadFlags | O_NOFOLLOW);
+  if (fd < 0) return errno == ELOOP ? Outside() : OpenFailed(errno);
+  TDescriptor opened(fd);
+  std::error_code error;
+  const fs::path actual = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+  if (error) return {TDescriptor(), {TFileStatus::fsFailed, "cannot tell where it lies: " + error.message()}};
+  if (!LiesBelow(actual, Folders)) return Outside();
+  return {std::move(opened), {}};
+}
+
+TOpened OpenBelow(const fs::path& File, const std::vector<fs::path>& Below) {
+  std::error_code error;
+  const fs::path resolved = fs::canonical(File, error);
+  if (error) return OpenFailed(error.value());
+  std::vector<fs::path> folders;
+  for (const fs::path& folder : Below)
+    if (fs::path real = fs::canonical(folder, error); !error) folders.push_back(std::move(real));
+  const auto within = std::find_if(folders.begin(), folders.end(),
+                                   [&](const fs::path& folder) { return LiesBelow(resolved, {folder}); });
+  if (within == folders.end()) return Outside();
+  if (std::optional<TOpened> opened = OpenBeneath(*within, resolved.lexically_relative(*within)))
+    return std::move(*opened);
+  return OpenResolved(resolved, folders);
+}
+
 }  // namespace
 
-TFileResult ReadWholeFile(const fs::path& File, std::string& Text) {
-  const auto failed = [](int error) { return TFileResult{TFileStatus::fsFailed, ErrorText(error)}; };
-  // Without O_NONBLOCK opening a pipe would wait for a writer; only a regular file is read
-  // then, as a pipe or a device such as /dev/zero could be read without end.
-  const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return {TFileStatus::fsMissing, {}};
-    return failed(errno);
-  }
+TFileResult ReadWholeFile(const fs::path& File, std::string& Text, const TReadLimits& Limits) {
+  TOpened opened = Limits.Below.empty() ? OpenByName(File) : OpenBelow(File, Limits.Below);
+  if (opened.fd.Get() < 0) return opened.result;
+  const int fd = opened.fd.Get();
   struct stat status;
-  if (::fstat(fd, &status) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return failed(error);
-  }
-  if (!S_ISREG(status.st_mode)) {
-    ::close(fd);
-    if (S_ISDIR(status.st_mode)) return failed(EISDIR);
-    return {TFileStatus::fsFailed, "not a regular file"};
-  }
+  if (::fstat(fd, &status) != 0) return Failed(errno);
+  if (S_ISDIR(status.st_mode)) return Failed(EISDIR);
+  if (!S_ISREG(status.st_mode)) return {TFileStatus::fsFailed, "not a regular file"};
+  const uint64_t size = static_cast<uint64_t>(status.st_size);
+  if (size > Limits.MaxBytes) return {TFileStatus::fsFailed, OverLimitReason(size, Limits.MaxBytes)};
   std::string text;
+  text.reserve(static_cast<size_t>(std::min<uint64_t>(size, text.max_size())));
   char buffer[65536];
   while (true) {
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      const int error = errno;
-      ::close(fd);
-      return failed(error);
-    }
+    if (count < 0) return Failed(errno);
     if (count == 0) break;
+    // A file that grows while it is read is held to the limit too.
+    if (text.size() + static_cast<size_t>(count) > Limits.MaxBytes)
+      return {TFileStatus::fsFailed, OverLimitReason(text.size() + static_cast<size_t>(count), Limits.MaxBytes)};
     text.append(buffer, static_cast<size_t>(count));
   }
-  ::close(fd);
   Text = std::move(text);
   return {};
 }

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "platform/win32/Windows.h"
+#include "hosting/FileChecks.h"
 #include "hosting/windows/SystemError.h"
 
 namespace {
@@ -110,9 +113,50 @@ std::optional<fs::path> EnvironmentPath(const wchar_t* name) {
   return fs::path(value);
 }
 
+
+// The path of the file a handle has open, every link and short name resolved, without the
+// "\\?\" prefix; nothing when the system cannot tell.
+std::optional<fs::path> HandlePath(HANDLE file) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return std::nullopt;
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(length);
+  }
+  if (path.starts_with(L"\\\\?\\UNC\\")) return fs::path(L"\\\\" + path.substr(8));
+  if (path.starts_with(L"\\\\?\\")) return fs::path(path.substr(4));
+  return fs::path(path);
+}
+
+// The system drops "missing\.." from a name unseen; a path checked for where it leads must
+// exist part by part.
+bool EveryPartExists(const fs::path& File) {
+  fs::path prefix;
+  for (const fs::path& part : fs::absolute(File)) {
+    if (part == ".." && !IsFolder(prefix)) return false;
+    prefix /= part;
+  }
+  return true;
+}
+
+// The final path of what Path names; folders open only with FILE_FLAG_BACKUP_SEMANTICS.
+std::optional<fs::path> FinalPath(const fs::path& Path, DWORD Flags) {
+  const TFileHandle handle(CreateFileW(Path.c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, Flags, nullptr));
+  if (!handle.IsOpen()) return std::nullopt;
+  return HandlePath(handle.Get());
+}
+
 }  // namespace
 
-TFileResult ReadWholeFile(const fs::path& File, std::string& Text) {
+TFileResult ReadWholeFile(const fs::path& File, std::string& Text, const TReadLimits& Limits) {
+  if (!Limits.Below.empty() && !EveryPartExists(File)) return {TFileStatus::fsMissing, {}};
   TFileHandle file(CreateFileW(File.c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -125,13 +169,30 @@ TFileResult ReadWholeFile(const fs::path& File, std::string& Text) {
   // Only a file on disk is read: a pipe or a device such as NUL or CON is not a file's text.
   if (GetFileType(file.Get()) != FILE_TYPE_DISK)
     return {TFileStatus::fsFailed, "not a regular file"};
+  // Where the opened file really lies, every link followed: the name it was opened by may
+  // have changed its meaning since it was checked, the handle cannot.
+  if (!Limits.Below.empty()) {
+    std::vector<fs::path> folders;
+    for (const fs::path& folder : Limits.Below)
+      if (std::optional<fs::path> real = FinalPath(folder, FILE_FLAG_BACKUP_SEMANTICS)) folders.push_back(*real);
+    const std::optional<fs::path> real = HandlePath(file.Get());
+    if (!real || !LiesBelow(*real, folders)) return {TFileStatus::fsFailed, OutsideReason};
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.Get(), &size)) return {TFileStatus::fsFailed, SystemErrorText(GetLastError())};
+  const uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
+  if (bytes > Limits.MaxBytes) return {TFileStatus::fsFailed, OverLimitReason(bytes, Limits.MaxBytes)};
   std::string text;
+  text.reserve(static_cast<size_t>(std::min<uint64_t>(bytes, text.max_size())));
   char buffer[65536];
   while (true) {
     DWORD count = 0;
     if (!ReadFile(file.Get(), buffer, sizeof buffer, &count, nullptr))
       return {TFileStatus::fsFailed, SystemErrorText(GetLastError())};
     if (count == 0) break;
+    // A file that grows while it is read is held to the limit too.
+    if (text.size() + count > Limits.MaxBytes)
+      return {TFileStatus::fsFailed, OverLimitReason(text.size() + count, Limits.MaxBytes)};
     text.append(buffer, count);
   }
   Text = std::move(text);

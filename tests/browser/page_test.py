@@ -1,6 +1,7 @@
 """The page of idehost --serve in a real browser: Debian's chromium, headless, driven by
 chromedriver. Each test starts its own idehost on a free port with the plug-in loaded and
 GreeterMain.pas open, in the source folder, as a person would from the README."""
+import json
 import os
 import shutil
 import signal
@@ -91,6 +92,24 @@ class PageTest(PageCase):
         self.browser.find_element(By.ID, 'clear-messages').click()
         self.wait_for(lambda: not self.browser.find_elements(By.CSS_SELECTOR, '#messages tbody tr'), 'the messages cleared')
         self.assertIn('clear-messages', self.script())
+
+    def test_file_open_filters_and_opens_by_keyboard(self):
+        listing = json.loads(self.served.request('/api/files')[1])
+        self.assertEqual(listing['files'][:2], ['examples/Greeter/Greeter.dpr', GREETER])  # the project's first
+        programs = [name for name in listing['files'] if '.dpr' in name.lower()]
+        self.assertGreater(len(programs), 1)
+        shown = 'return [...document.querySelectorAll("#dialog .files li:not([hidden])")].map((li) => li.textContent)'
+        for key, opened in [(Keys.ESCAPE, None), (Keys.ENTER, programs[1])]:
+            self.menu('menu-open')
+            self.wait_for(lambda: self.js(shown), 'the units listed')
+            self.assertTrue(self.js('return document.activeElement.classList.contains("filter")'))
+            ActionChains(self.browser).send_keys('.DPR').perform()
+            self.wait_for(lambda: self.js(shown) == programs, 'the list narrowed')
+            ActionChains(self.browser).send_keys(Keys.ARROW_DOWN, Keys.ARROW_DOWN, Keys.ARROW_UP, key).perform()
+            self.dialog_closed()
+            if opened:
+                self.wait_for(lambda: self.state()['files'][self.state()['top']]['name'] == opened, 'the unit open')
+        self.assertEqual(self.served.request('/api/script')[1].splitlines().count('open ' + programs[1]), 1)
 
     def test_a_drag_selects_across_lines(self):
         start = self.point(34, 3)

@@ -26,6 +26,23 @@ TEST(CommandLine, TakesEachOptionAndTheScript) {
   EXPECT_EQ(line.Script, "run.script");
 }
 
+TEST(CommandLine, TheUnitSizeLimitIsWholeMiB) {
+  const auto unset = ParseCommandLine({});
+  EXPECT_EQ(std::get<TCommandLine>(unset).Settings.MaxUnitBytes, uint64_t{256} << 20);
+  for (const auto& [given, bytes] : {std::pair{"1", uint64_t{1} << 20}, {"4096", uint64_t{4096} << 20}}) {
+    const auto parsed = ParseCommandLine({"--max-unit-size", given, "run.script"});
+    ASSERT_TRUE(std::holds_alternative<TCommandLine>(parsed)) << given;
+    EXPECT_EQ(std::get<TCommandLine>(parsed).Settings.MaxUnitBytes, bytes);
+    EXPECT_EQ(std::get<TCommandLine>(parsed).Script, "run.script");
+  }
+  for (const char* refused : {"0", "-1", "2.5", "12a", "99999999", ""}) {
+    const auto parsed = ParseCommandLine({"--max-unit-size", refused});
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << refused;
+    EXPECT_EQ(std::get<std::string>(parsed), "--max-unit-size: MIB must be a whole number of MiB from 1 to 9999999");
+  }
+  EXPECT_TRUE(std::holds_alternative<std::string>(ParseCommandLine({"--max-unit-size"})));
+}
+
 // Bytes that are no UTF-8 are refused as a title, as the hive refuses them in a value.
 TEST(CommandLine, ATitleThatIsNoUtf8IsRefusedAsInTheHive) {
   const struct {

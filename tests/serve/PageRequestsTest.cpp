@@ -41,10 +41,11 @@ class TInWorkFolder {
   std::filesystem::path folder_;
 };
 
-idehost::THostSettings PluginSettings(const std::string& RegistryFile) {
+idehost::THostSettings PluginSettings(const std::string& RegistryFile, const std::string& ProjectFile = {}) {
   idehost::THostSettings settings;
   settings.Experts = {TRACEPIN_PLUGIN_PATH};
   settings.RegistryFile = RegistryFile;
+  settings.ProjectFile = ProjectFile;
   return settings;
 }
 
@@ -59,8 +60,8 @@ TPageRequest Read(const std::string& Path, std::map<std::string, std::string> Qu
 // idehost in-process with the plug-in, served to a page that is this test.
 class TServedHost {
  public:
-  TServedHost()
-      : ide_(record_.Out(), PluginSettings(registryFile_)), runner_(record_.Out()),
+  explicit TServedHost(const std::string& ProjectFile = {})
+      : ide_(record_.Out(), PluginSettings(registryFile_, ProjectFile)), runner_(record_.Out()),
         requests_(ide_, runner_, record_, Token, Port) {
     ide_.DefineCommands(runner_);
     ide_.Start();
@@ -154,6 +155,10 @@ TEST(PageRequests, RefusalsChangeNothing) {
   std::ofstream(outside) << "unit Outside;\n";
   const std::filesystem::path link = "examples/" + outside.filename().string();
   std::filesystem::create_symlink(outside, link);
+  std::filesystem::create_directory_symlink(outside.parent_path(), "linked");
+  // Sparse, so the size is there without the bytes.
+  std::ofstream("examples/Huge.pas").close();
+  std::filesystem::resize_file("examples/Huge.pas", (uint64_t{256} << 20) + 1);
   const std::string anOpen = OpenGreeter;
   const TRefusalCase cases[] = {
       {"no token", Without(Action(anOpen), idehost::TokenHeader), 403},
@@ -168,6 +173,9 @@ TEST(PageRequests, RefusalsChangeNothing) {
       {"a path that is no text", Action(R"({"command":"open","path":7})"), 400},
       {"no path", Action(R"({"command":"open","path":""})"), 400},
       {"a link out of the working folder", Action(R"({"command":"open","path":")" + link.string() + R"("})"), 400},
+      {"a missing folder before a link out", Action(R"({"command":"open","path":"examples/missing/../)" + link.filename().string() + R"("})"), 400},
+      {"a link to a folder outside", Action(R"({"command":"open","path":"linked/)" + outside.filename().string() + R"("})"), 400},
+      {"a unit over the size limit", Action(R"({"command":"open","path":"examples/Huge.pas"})"), 400},
       {"a body that is no JSON", Action(R"({"command":"open",)"), 400},
       {"a body that is no object", Action("[1,2]"), 400},
       {"an oversized body", Action(std::string(idehost::MaxRequestBodyBytes + 1, ' ')), 413},
@@ -192,7 +200,6 @@ TEST(PageRequests, RefusalsChangeNothing) {
   EXPECT_EQ(host.Handle(Action(anOpen)).Status, 200);
   EXPECT_EQ(host.Handle(WithQueryToken(Without(Read("/"), idehost::TokenHeader))).Status, 200);
   EXPECT_EQ(host.Record().Lines(), std::vector<std::string>{"open examples/Greeter/GreeterMain.pas"});
-  std::filesystem::remove(link);
   std::filesystem::remove(outside);
 }
 
@@ -216,15 +223,67 @@ TEST(PageRequests, TextThatIsNoUtf8IsAnsweredInJson) {
   EXPECT_EQ(nlohmann::json::parse(response.Body)["error"], "no open file is called 'G\uFFFD.pas'");
 }
 
-TEST(PageRequests, FileOpenListsTheUnitsBelowTheWorkingFolder) {
+// The project's folder first, then the working folder; only what an open would take.
+TEST(PageRequests, FileOpenListsTheUnitsThatOpen) {
   TInWorkFolder inWork;
+  const std::filesystem::path project = MakeTempFolder("project");
+  for (const char* file : {"Greeter.dpr", "Greeter.dproj", "GreeterMain.pas", "GreeterMain.dfm"})
+    std::filesystem::copy_file(std::string(TRACEPIN_SOURCE_DIR "/examples/Greeter/") + file, project / file);
   for (const char* folder : {".git", "build"}) {
     std::filesystem::create_directory(folder);
     std::ofstream(std::string(folder) + "/Skipped.pas") << "unit Skipped;\n";
   }
   std::ofstream("notes.txt") << "no unit\n";
+  std::ofstream("Another.pas") << "unit Another;\n";
+  const std::filesystem::path outside = UniqueTempPath("Outside.pas");
+  std::ofstream(outside) << "unit Outside;\n";
+  std::filesystem::create_symlink(outside, "Link.pas");
+  {
+    TServedHost host((project / "Greeter.dproj").string());
+    EXPECT_EQ(host.Json(Read("/api/files")),
+              nlohmann::json({{"files",
+                               {(project / "Greeter.dpr").string(), (project / "GreeterMain.pas").string(),
+                                "Another.pas", "examples/Greeter/GreeterMain.pas"}},
+                              {"truncated", false}}));
+  }
+  // A walk that stops at its limit says so.
+  std::filesystem::create_directory("many");
+  for (int i = 0; i < 2000; ++i) std::ofstream("many/U" + std::to_string(i) + ".pas") << "unit U;\n";
   TServedHost host;
-  EXPECT_EQ(host.Json(Read("/api/files")), nlohmann::json({"examples/Greeter/GreeterMain.pas"}));
+  const nlohmann::json listed = host.Json(Read("/api/files"));
+  EXPECT_EQ(listed["files"].size(), 2000u);
+  EXPECT_EQ(listed["truncated"], true);
+  std::filesystem::remove_all(project);
+  std::filesystem::remove(outside);
+}
+
+// The IDE's own open, as the page's lines run it: within the size limit of units and, while
+// confined, below the folders.
+TEST(PageRequests, WhatALineOpensIsReadWithinItsLimits) {
+  TInWorkFolder inWork;
+  const std::filesystem::path outside = UniqueTempPath("Outside.pas");
+  std::ofstream(outside) << "unit Outside;\n";
+  std::filesystem::create_symlink(outside, "Link.pas");
+  std::ofstream("Big.pas") << std::string(2000, ' ');
+  const std::string registryFile = UniqueTempPath("limits.reg");
+  idehost::THostSettings settings = PluginSettings(registryFile);
+  settings.MaxUnitBytes = 1000;
+  std::ostringstream out;
+  {
+    idehost::TIDEHost ide(out, settings);
+    idehost::TScriptRunner runner(out);
+    ide.DefineCommands(runner);
+    ide.Start();
+    ide.ConfineOpenedFiles({std::filesystem::current_path()});
+    std::istringstream script("open Big.pas\nopen Link.pas\nopen examples/Greeter/GreeterMain.pas\n");
+    runner.Run(script, "limits.script");
+    EXPECT_EQ(ide.Services().OpenBuffers().size(), 1u);
+    ide.Shutdown();
+  }
+  EXPECT_NE(out.str().find("error EFOpenError: Cannot open file \"Big.pas\". It is 2000 bytes, over the limit of 1000 bytes"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("error EFOpenError: Cannot open file \"Link.pas\". It lies outside the folders files are opened from"), std::string::npos) << out.str();
+  std::filesystem::remove(registryFile);
+  std::filesystem::remove(outside);
 }
 
 TEST(PageRequests, LinesAreReadOnlyAsFarAsAsked) {

@@ -227,19 +227,60 @@ async function showAbout() {
   openDialog('about', 'About', body, [['OK', closeDialog]]);
 }
 
+// The units that would open, the project's first; the filter narrows them as it is typed,
+// the arrows choose one, Enter opens it and Escape closes.
 async function showOpen() {
-  const files = await read('/api/files');
+  const listing = await read('/api/files');
+  const filter = document.createElement('input');
+  filter.className = 'filter';
+  filter.placeholder = 'Filter';
   const list = document.createElement('ul');
   list.className = 'files';
-  for (const name of files) {
+  const items = listing.files.map((name) => {
     const li = document.createElement('li');
     li.textContent = name;
-    li.onclick = () => { closeDialog(); act({command: 'open', path: name}); };
-    list.append(li);
-  }
+    li.title = name;
+    li.onclick = () => open(name);
+    return li;
+  });
+  let chosen = 0;
+  const shown = () => items.filter((li) => !li.hidden);
+  const choose = (index) => {
+    const visible = shown();
+    chosen = Math.max(0, Math.min(index, visible.length - 1));
+    items.forEach((li) => li.classList.remove('chosen'));
+    if (visible[chosen]) {
+      visible[chosen].classList.add('chosen');
+      visible[chosen].scrollIntoView({block: 'nearest'});
+    }
+  };
+  const open = (name) => { closeDialog(); act({command: 'open', path: name}); };
+  filter.oninput = () => {
+    const text = filter.value.toLowerCase();
+    for (const li of items) li.hidden = !li.textContent.toLowerCase().includes(text);
+    choose(0);
+  };
+  filter.onkeydown = (event) => {
+    const keys = {ArrowDown: () => choose(chosen + 1), ArrowUp: () => choose(chosen - 1),
+                  Enter: () => { const li = shown()[chosen]; if (li) open(li.textContent); },
+                  Escape: closeDialog};
+    if (!keys[event.key]) return;
+    event.preventDefault();
+    event.stopPropagation();
+    keys[event.key]();
+  };
+  list.append(...items);
   const body = document.createElement('div');
-  body.append(list);
+  body.append(filter, list);
+  if (listing.truncated) {
+    const note = document.createElement('div');
+    note.className = 'truncated';
+    note.textContent = `Only the first ${listing.files.length} units found are listed: the folders hold more.`;
+    body.append(note);
+  }
   openDialog('open', 'Open', body, [['Cancel', closeDialog]]);
+  choose(0);
+  filter.focus();
 }
 
 async function showSplash() {
