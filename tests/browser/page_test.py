@@ -168,6 +168,7 @@ class PageTest(PageCase):
                  ('about box', self.open_about, Keys.ESCAPE, None)]
         for name, open_dialog, key, line in cases:
             with self.subTest(dialog=name, key=repr(key)):
+                self.js('document.getElementById("editor").focus()')
                 open_dialog()
                 self.assertTrue(self.focus_in_dialog(), 'the dialog has the focus')
                 controls = self.js('return focusables(document.getElementById("dialog")).length')
@@ -182,6 +183,7 @@ class PageTest(PageCase):
                 recorded = self.script().count(line) if line else 0
                 self.press(key)
                 self.dialog_closed()
+                self.assertEqual(self.js('return document.activeElement.id'), 'editor', 'the focus back in the editor')
                 if line:
                     self.wait_for(lambda: self.script().count(line) == recorded + 1, f'{line} recorded')
 

@@ -5,6 +5,7 @@
 // Without them the first button is the default and the last the cancel one, as a lone OK is both.
 function openDialog(kind, title, body, buttons, icon = null) {
   const dialog = $('dialog');
+  if (!dialogOpen()) focusBeforeDialog = document.activeElement;
   const refocus = dialog.dataset.kind === kind ? focusedIndex(dialog) : -1;
   dialog.dataset.kind = kind;
   const heading = document.createElement('div');
@@ -34,10 +35,16 @@ function openDialog(kind, title, body, buttons, icon = null) {
   (first || focusable[0] || dialog).focus();
 }
 
+// The keyboard goes back where it was before the dialog took it, else to the editor.
+let focusBeforeDialog = null;
 function closeDialog() {
+  const wasOpen = dialogOpen();
   $('overlay').hidden = true;
   $('dialog').dataset.kind = $('dialog').dataset.modal = '';
   $('dialog').replaceChildren();
+  const back = focusBeforeDialog && focusBeforeDialog !== document.body && document.contains(focusBeforeDialog);
+  if (wasOpen) (back ? focusBeforeDialog : $('editor')).focus();
+  focusBeforeDialog = null;
 }
 
 const dialogOpen = () => !$('overlay').hidden;
