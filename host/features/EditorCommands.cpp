@@ -31,10 +31,10 @@ TEditWindow& EditWindow(TIDEHost& IDE) {
 
 void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
   Runner.Define("open", "open PATH", [&IDE](const TScriptLine& line) {
-    if (line.Arguments.empty()) throw EScriptUsage();
+    const std::string path = RestArgument(line.Arguments);
     // A file that cannot be opened is the script's failure, as a project that cannot be.
     try {
-      IDE.OpenFile(ArgumentText(line.Arguments));
+      IDE.OpenFile(path);
     } catch (const EFOpenError& error) {
       IDE.Status().Fail();
       IDE.ReportError(error, BelowWorkingFolder);
@@ -74,8 +74,7 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
     }
   });
   Runner.Define("click", "click CAPTION", [&IDE](const TScriptLine& line) {
-    if (line.Arguments.empty()) throw EScriptUsage();
-    const std::string caption = ArgumentText(line.Arguments);
+    const std::string caption = RestArgument(line.Arguments);
     TMenuItem* item = EditWindow(IDE).Popup().Items()->Find(Utf8ToString(caption));
     if (!item)
       throw EScriptError(Utf8ToString("the editor's popup menu has no item '" + EscapeText(caption) + "'"));

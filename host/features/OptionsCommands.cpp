@@ -83,7 +83,7 @@ class TOptionsFeature : public THostFeature {
     });
     Runner.Define("template", "template TEXT (the edit box's whole text, with type's escapes)",
                   [this](const TScriptLine& line) {
-                    const String text = TextArgument(line.Arguments);
+                    const String text = TextArgument(line.Arguments, TEmptyArgument::eaAllowed);
                     TEdit& edit = PageControl<TEdit>("edit box");
                     edit.SetText(text);
                     ide_.Out() << DescribeControl(edit);

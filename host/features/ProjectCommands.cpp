@@ -29,8 +29,11 @@ TProjectArguments ProjectArguments(const std::string& Arguments) {
   if (names(Arguments)) return {ArgumentText(Arguments), {}, {}};
   const auto [beforeLast, last] = SplitLastWord(Arguments);
   const auto [path, config] = SplitLastWord(beforeLast);
-  if (!names(beforeLast) && !config.empty() && names(path))
+  if (!names(beforeLast) && !config.empty() && names(path)) {
+    // An empty CONFIG stands for the project's own; an empty PLATFORM is none.
+    if (ArgumentText(last).empty()) throw EScriptUsage();
     return {ArgumentText(path), ArgumentText(config), ArgumentText(last)};
+  }
   return {ArgumentText(beforeLast), ArgumentText(last), {}};
 }
 
@@ -51,8 +54,9 @@ class TProjectsFeature : public THostFeature {
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("project", "project PATH [CONFIG [PLATFORM]] (CONFIG \"\": the project's own)",
                   [this](const TScriptLine& line) {
-                    if (line.Words().empty()) throw EScriptUsage();
-                    OpenProject(ProjectArguments(line.Arguments));
+                    const TProjectArguments project = ProjectArguments(line.Arguments);
+                    if (project.Path.empty()) throw EScriptUsage();
+                    OpenProject(project);
                   });
     Runner.Define("close-project", "close-project", [this](const TScriptLine& line) {
       ExpectWords(line, 0);

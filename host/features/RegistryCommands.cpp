@@ -61,6 +61,7 @@ class TRegistryFeature : public THostFeature {
     const auto [keyWord, afterKey] = SplitFirstWord(Line.Arguments);
     const auto [nameWord, valueWords] = SplitFirstWord(afterKey);
     if (keyWord.empty() || nameWord.empty()) throw EScriptUsage();
+    const std::string value = RestArgument(valueWords, TEmptyArgument::eaAllowed);
     if (!ide_.HasShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
     const std::filesystem::path& file = ide_.RegistryFile();
     std::error_code ignored;  // a folder that cannot be made fails the lock, which says why
@@ -72,7 +73,6 @@ class TRegistryFeature : public THostFeature {
     TRegistryFileForm form = TRegistryFileForm::rffUtf8;
     const TFileResult read = ReadRegistryFile(file, hive, &form);
     if (read.Failed()) throw EScriptError(Utf8ToString(read.Reason + " (the file is left as it is)"));
-    const std::string value = ArgumentText(valueWords);
     hive.CreateKey(KeyBelowRoot(hive, Utf8ToString(ArgumentText(keyWord))))
         .SetValue({Utf8ToString(ArgumentText(nameWord)), REG_SZ, StringValueData(Utf8ToString(value))});
     if (const std::optional<String> why = SaveRegistryFile(hive, file, form))

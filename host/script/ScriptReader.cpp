@@ -79,8 +79,9 @@ TScriptLine ParseScriptLine(const std::string& raw, int number) {
   if (line.Text.empty()) return line;
   const size_t end = WordEnd(line.Text, 0);
   line.Command = line.Text.substr(0, end);
-  // One blank separates the command; further blanks belong to the arguments (typed text).
-  if (end < line.Text.size()) line.Arguments = line.Text.substr(end + 1);
+  // The blanks after the command part it from its arguments, as they part any two words: a
+  // text that starts with blanks is quoted.
+  line.Arguments = TrimLeft(std::string_view(line.Text).substr(end), Blanks);
   line.Fault = ArgumentsFault(line.Arguments);
   return line;
 }

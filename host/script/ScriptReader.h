@@ -17,7 +17,7 @@ struct TScriptLine {
   int Number = 0;         // 1-based line number in its source
   std::string Text;       // the line without its comment and surrounding blanks
   std::string Command;    // the first word
-  std::string Arguments;  // the rest after the blank that follows the command, as written
+  std::string Arguments;  // the rest after the blanks that follow the command, as written
   std::string Fault;      // why a quoted argument cannot be read; empty when every one can
   // The arguments split at blanks, each as ArgumentText reads it.
   std::vector<std::string> Words() const;

@@ -42,6 +42,11 @@ bool TScriptRunner::Execute(const TScriptLine& Line, const std::string& SourceNa
     return complain("usage: " + usage.substr(0, usage.find(" (")));
   } catch (const EScriptError& error) {
     return complain(StringToUtf8(error.Message()));
+  } catch (const Exception&) {
+    Application->HandleException(nullptr);
+  } catch (const std::exception& error) {
+    // Not the IDE's error but the host's own, as a file system's: the line is not carried out.
+    return complain(error.what());
   } catch (...) {
     // What escapes a command is an error the IDE would show in its error box.
     Application->HandleException(nullptr);
@@ -72,8 +77,18 @@ int64_t IntegerArgument(const std::string& Word, const std::string& What, int64_
   return value;
 }
 
-String TextArgument(const std::string& Written) {
-  if (const std::optional<std::string> quoted = UnquoteArgument(Written)) return Utf8ToString(*quoted);
+std::string RestArgument(const std::string& Written, TEmptyArgument Empty) {
+  std::string text = ArgumentText(Written);
+  if (Written.empty() || (text.empty() && Empty == TEmptyArgument::eaRefused)) throw EScriptUsage();
+  return text;
+}
+
+String TextArgument(const std::string& Written, TEmptyArgument Empty) {
+  if (Written.empty()) throw EScriptUsage();
+  if (const std::optional<std::string> quoted = UnquoteArgument(Written)) {
+    if (quoted->empty() && Empty == TEmptyArgument::eaRefused) throw EScriptUsage();
+    return Utf8ToString(*quoted);
+  }
   const std::optional<std::string> text = UnescapeText(Written);
   if (!text) throw EScriptError(u"TEXT may only hold the escapes \\\\, \\\", \\n, \\r, \\t and \\xHH");
   return Utf8ToString(*text);

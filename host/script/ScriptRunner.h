@@ -54,9 +54,16 @@ void ExpectWords(const TScriptLine& Line, size_t Count);
 // Reads a decimal integer argument from Min to Max; EScriptError naming it, and its range when
 // it is a whole number out of it.
 int64_t IntegerArgument(const std::string& Word, const std::string& What, int64_t Min, int64_t Max);
+// Whether an argument written as "" is one a command takes: an empty value may be legitimate
+// (a template cleared), an empty path or caption never is.
+enum class TEmptyArgument { eaRefused, eaAllowed };
+// The text of an argument that takes the rest of the line, as ArgumentText reads it;
+// EScriptUsage when none is written, or it is "" and Empty refuses that.
+std::string RestArgument(const std::string& Written, TEmptyArgument Empty = TEmptyArgument::eaRefused);
 // Reads a TEXT argument: one quoted argument, or unquoted text with the script's escapes;
-// EScriptError when unquoted text holds another backslash sequence.
-String TextArgument(const std::string& Written);
+// EScriptError when unquoted text holds another backslash sequence, EScriptUsage as
+// RestArgument raises it.
+String TextArgument(const std::string& Written, TEmptyArgument Empty = TEmptyArgument::eaRefused);
 // Writes Contents to the file a command names; EScriptError naming it when it cannot.
 void WriteFileArgument(const std::string& Path, const std::string& Contents);
 

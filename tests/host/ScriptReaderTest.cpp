@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/script/ScriptReader.h"
+#include "host/script/ScriptRunner.h"
 
 using idehost::ArgumentText;
 using idehost::EscapeControls;
@@ -33,7 +34,8 @@ TEST(ScriptReader, CommandAndArgumentsWithoutCommentsOrSurroundingBlanks) {
       {"# a note", "", ""},
       {"wait 1000 # a second", "wait", "1000"},
       {"type S := 'a'#13#10;", "type", "S := 'a'#13#10;"},  // a '#' inside a word is typed
-      {"type   indented", "type", "  indented"},            // blanks after the first are typed
+      {"type   indented", "type", "indented"},              // a text that starts with blanks is quoted
+      {"template \t \"x\"", "template", "\"x\""},
       {"", "", ""},
   };
   for (const auto& c : cases) {
@@ -186,6 +188,38 @@ TEST(ScriptReader, AQuotedWordHoldsBlanksAndCommentSigns) {
             (std::pair<std::string, std::string>{R"("A B")", R"("C D" E)"}));
   EXPECT_EQ(SplitLastWord(R"("My App.dproj" "Debug with log")"),
             (std::pair<std::string, std::string>{R"("My App.dproj")", R"("Debug with log")"}));
+}
+
+// An argument that takes the rest of the line: none is a usage error, and so is "" where the
+// command has no use for an empty one.
+TEST(ScriptReader, RestOfTheLineArgumentsRefuseWhatIsMissing) {
+  using idehost::TEmptyArgument;
+  const struct {
+    const char* Line;
+    TEmptyArgument Empty;
+    std::optional<std::string> Rest;  // nullopt: a usage error
+  } cases[] = {
+      {"open", TEmptyArgument::eaRefused, std::nullopt},
+      {"open \"\"", TEmptyArgument::eaRefused, std::nullopt},
+      {"open  a b.pas", TEmptyArgument::eaRefused, "a b.pas"},
+      {"template \"\"", TEmptyArgument::eaAllowed, ""},
+      {"template", TEmptyArgument::eaAllowed, std::nullopt},
+      {"template  \"x\"", TEmptyArgument::eaAllowed, "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    const std::string arguments = ParseScriptLine(c.Line, 1).Arguments;
+    for (const bool text : {false, true}) {
+      const auto read = [&] {
+        return text ? StringToUtf8(idehost::TextArgument(arguments, c.Empty))
+                    : idehost::RestArgument(arguments, c.Empty);
+      };
+      if (c.Rest)
+        EXPECT_EQ(read(), *c.Rest);
+      else
+        EXPECT_THROW(read(), idehost::EScriptUsage);
+    }
+  }
 }
 
 }  // namespace
