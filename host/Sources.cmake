@@ -1,41 +1,42 @@
-# The sources of idehost but its main(), in one list for every target that builds the host:
-# idehost itself, the tests, the benchmarks and the fuzz targets. Paths are from this folder.
-set(IDEHOST_CORE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/features/BrandingCommands.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/features/EditorCommands.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/features/HostFeature.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/features/Leftovers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/features/OptionsCommands.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/features/ProjectCommands.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/features/RegistryCommands.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/features/SoakCommands.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/files/HiveStore.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/files/MSBuildEvaluation.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/files/PascalSource.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/files/ProjectLoader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/files/RegistryFile.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/files/SourceEncoding.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/files/TextScan.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/process/CommandLine.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/process/IDE.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/process/PluginLoader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/script/Quoting.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/script/ScriptReader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/script/ScriptRunner.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/services/Branding.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/services/Debugger.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/services/EditBuffer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/services/Editor.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/services/EnvironmentOptions.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/services/Messages.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/services/Modules.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/services/Projects.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/services/ServicesCore.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/services/ServicesObject.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ui/EditWindow.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ui/OptionsDialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ui/OptionsPageSvg.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ui/PopupMenus.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ui/Svg.cpp
+# idehost's sources: its core (all but main(), for idehost itself, the tests, the benchmarks
+# and the fuzz targets), its main(), and the page front end's (serve/Sources.cmake).
+tracepin_sources(IDEHOST_CORE_SOURCES
+  features/BrandingCommands.cpp
+  features/EditorCommands.cpp
+  features/HostFeature.cpp
+  features/Leftovers.cpp
+  features/OptionsCommands.cpp
+  features/ProjectCommands.cpp
+  features/RegistryCommands.cpp
+  features/SoakCommands.cpp
+  files/HiveStore.cpp
+  files/MSBuildEvaluation.cpp
+  files/PascalSource.cpp
+  files/ProjectLoader.cpp
+  files/RegistryFile.cpp
+  files/SourceEncoding.cpp
+  files/TextScan.cpp
+  process/CommandLine.cpp
+  process/IDE.cpp
+  process/PluginLoader.cpp
+  script/Quoting.cpp
+  script/ScriptReader.cpp
+  script/ScriptRunner.cpp
+  services/Branding.cpp
+  services/Debugger.cpp
+  services/EditBuffer.cpp
+  services/Editor.cpp
+  services/EnvironmentOptions.cpp
+  services/Messages.cpp
+  services/Modules.cpp
+  services/Projects.cpp
+  services/ServicesCore.cpp
+  services/ServicesObject.cpp
+  ui/EditWindow.cpp
+  ui/OptionsDialog.cpp
+  ui/OptionsPageSvg.cpp
+  ui/PopupMenus.cpp
+  ui/Svg.cpp
 )
-set(IDEHOST_MAIN_SOURCE ${CMAKE_CURRENT_LIST_DIR}/process/main.cpp)
+tracepin_sources(IDEHOST_MAIN_SOURCE process/main.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/serve/Sources.cmake)

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds one preset (default: "default").
+# Configures and builds one preset (default: "default"), with what tools/setup.sh installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
-bash tools/setup.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 if [ $# -ge 1 ]; then
   build=$1
 else
+  bash tools/setup.sh
   bash tools/build.sh default >/dev/null
   build=build
 fi

@@ -5,6 +5,7 @@
 #   tools/serve.sh [PORT] [idehost options]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/setup.sh
 bash tools/build.sh default >/dev/null
 mkdir -p build/serve
 printf 'open examples/Greeter/GreeterMain.pas\n' >build/serve/start.script

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test Tracepin. Idempotent: only
-# missing packages are installed.
+# missing packages are installed, so the commands that build call it first at little cost.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpcre2-dev libpugixml-dev

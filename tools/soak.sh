@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 if [ $# -ge 1 ]; then
   build=$1
 else
+  bash tools/setup.sh
   bash tools/build.sh asan >/dev/null
   build=build-asan
 fi

@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
+bash tools/setup.sh
 bash tools/build.sh "$preset"
 ctest --preset "$preset" -j "$(nproc)"

@@ -1,0 +1,48 @@
+# The platform's run time, built into ideplatform: what both systems share, then win32's
+# stand-in (posix/) and the real API's side (windows/), of which a build takes its system's.
+tracepin_sources(TRACEPIN_PLATFORM_SOURCES
+  rtl/CodePages.cpp
+  rtl/PlatformHost.cpp
+  rtl/Registry.cpp
+  rtl/RegularExpressions.cpp
+  rtl/StringLists.cpp
+  rtl/SysUtils.cpp
+  rtl/System.cpp
+  rtl/Variants.cpp
+  vcl/ActnPopup.cpp
+  vcl/Classes.cpp
+  vcl/ComCtrls.cpp
+  vcl/Controls.cpp
+  vcl/Dialogs.cpp
+  vcl/ExtCtrls.cpp
+  vcl/FormReader.cpp
+  vcl/FormText.cpp
+  vcl/Forms.cpp
+  vcl/Frames.cpp
+  vcl/Graphics.cpp
+  vcl/ImgList.cpp
+  vcl/Menus.cpp
+  vcl/PropertyTable.cpp
+  vcl/Published.cpp
+  vcl/SimulatedClock.cpp
+  vcl/StdCtrls.cpp
+  win32/Gdi.cpp
+  win32/RegistryHive.cpp
+  win32/ResourceFile.cpp
+)
+tracepin_sources(TRACEPIN_PLATFORM_POSIX_SOURCES
+  win32/posix/CodePageConverter.cpp
+  win32/posix/ElfSections.cpp
+  win32/posix/GdiObjects.cpp
+  win32/posix/ModuleFile.cpp
+  win32/posix/Registry.cpp
+  win32/posix/Resources.cpp
+  win32/posix/SysInit.cpp
+  win32/posix/VersionInfo.cpp
+)
+tracepin_sources(TRACEPIN_PLATFORM_WINDOWS_SOURCES
+  win32/windows/CodePageConverter.cpp
+  win32/windows/GdiObjects.cpp
+  win32/windows/ModuleFile.cpp
+  win32/windows/SysInit.cpp
+)
