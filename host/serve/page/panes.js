@@ -7,7 +7,10 @@ function paneRows(table, rows, onActivate, clickActivates = false) {
   const body = $(table).querySelector('tbody');
   const chosen = Math.min(chosenRows[table] ?? -1, rows.length - 1);
   chosenRows[table] = chosen;
-  body.replaceChildren(...rows.map(({values}, index) => {
+  // Rows the pane already shows stay as they are, so a row under the mouse is not replaced
+  // between the press and the release of a click.
+  const shown = JSON.stringify(rows.map(({values}) => values));
+  if (body.dataset.shown !== shown) body.replaceChildren(...rows.map(({values}, index) => {
     const tr = document.createElement('tr');
     if (index === chosen) tr.className = 'chosen';
     for (const value of values) {
@@ -20,6 +23,7 @@ function paneRows(table, rows, onActivate, clickActivates = false) {
     tr.ondblclick = () => onActivate(index);
     return tr;
   }));
+  body.dataset.shown = shown;
   $(table).onkeydown = (event) => {
     const at = chosenRows[table];
     if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
