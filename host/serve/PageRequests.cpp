@@ -263,13 +263,35 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
   // The server stops once the IDE has shut down: the page keeps the session from this answer.
   if (ide_.HasShutDown())
     return JsonResponse({{"line", line}, {"script", record_.ScriptText()}, {"transcript", record_.Transcript()}});
-  return JsonResponse({{"line", line}});
+  return JsonResponse(ActionReply(line, action));
+}
+
+// What an action changed, in its own reply, so the page draws it without asking again: the
+// state, the breakpoints, the messages and the lines of the top file the page has in view.
+json TPageRequests::ActionReply(const std::string& Line, const json& Action) const {
+  json reply = {{"line", Line}, {"state", State()}, {"breakpoints", Breakpoints()}, {"messages", Messages()}};
+  const auto view = Action.find("view");
+  const ComPtr<TEditBuffer> top = ide_.Services().TopBuffer();
+  if (top && view != Action.end() && view->is_object()) {
+    try {
+      reply["lines"] = LinesOf(*top, IntegerField(*view, "from", 1, INT32_MAX),
+                               IntegerField(*view, "count", 0, MaxLinesARequest));
+    } catch (const TBadAction&) {
+    } catch (const json::exception&) {
+      // The action ran: a view it cannot read only leaves the lines out.
+    }
+  }
+  return reply;
 }
 
 std::string TPageRequests::ActionLine(const json& Action) const {
   const std::string command = Action.at("command").get<std::string>();
   if (command == "open") {
-    const TOpenableFile file = OpenableFile(ide_, Action.at("path").get<std::string>());
+    // A file already open is its tab, wherever it is: the page shows it already.
+    const std::string path = Action.at("path").get<std::string>();
+    for (const ComPtr<TEditBuffer>& open : ide_.Services().OpenBuffers())
+      if (ide_.DisplayName(open->GetFileName()) == path) return "open " + ScriptWord(path);
+    const TOpenableFile file = OpenableFile(ide_, path);
     if (!file.Refusal.empty()) throw TBadAction{file.Refusal};
     return "open " + ScriptWord(file.Name);
   }
@@ -282,6 +304,11 @@ std::string TPageRequests::ActionLine(const json& Action) const {
     return "check " + std::to_string(IntegerField(Action, "row", 0, INT32_MAX)) + (Action.at("on").get<bool>() ? " on" : " off");
   if (command == "select-row") return "select-row " + std::to_string(IntegerField(Action, "row", 0, INT32_MAX));
   if (command == "template") return "template " + WordField(Action, "text");
+  if (command == "type") return "type " + WordField(Action, "text");
+  if (command == "toggle-breakpoint")
+    return "toggle-breakpoint " + std::to_string(IntegerField(Action, "line", 1, INT32_MAX));
+  for (const char* editing : {"backspace", "delete", "undo", "redo", "save", "cut", "copy", "paste"})
+    if (command == editing) return command;
   for (const char* bare : {"unselect", "options", "ok", "cancel", "shutdown", "clear-messages"})
     if (command == bare) return command;
   throw TBadAction{"no action is called '" + command + "'"};
@@ -317,7 +344,9 @@ json TPageRequests::State() const {
   json topIndex = nullptr;
   for (const ComPtr<TEditBuffer>& buffer : ide_.Services().OpenBuffers()) {
     if (buffer == top) topIndex = files.size();
-    files.push_back({{"name", ide_.DisplayName(buffer->GetFileName())}, {"lines", buffer->LineCount()}});
+    files.push_back({{"name", ide_.DisplayName(buffer->GetFileName())},
+                     {"lines", buffer->LineCount()},
+                     {"modified", buffer->Modified()}});
   }
   json state = {{"files", files},
                 {"top", topIndex},
@@ -325,6 +354,7 @@ json TPageRequests::State() const {
                 {"options", ide_.OptionsDialog() != nullptr},
                 {"shutDown", ide_.HasShutDown()},
                 {"title", Utf8(ide_.Settings().Title)},
+                {"menu", MenuItems()},
                 {"transcriptLength", record_.Transcript().size()}};
   if (top) {
     const TOTAEditPos cursor = top->TopView()->CursorPos();
@@ -354,25 +384,32 @@ json TPageRequests::Lines(const TPageRequest& Request) const {
       throw TBadAction{std::string(key) + " must be a whole number"};
     }
   };
-  const int from = std::max(number("from", 1), 1);
-  const int count = std::clamp(number("count", 100), 0, MaxLinesARequest);
-  json lines = json::array();
-  // Counted from from, since from + count may pass INT32_MAX.
-  for (int line = from; line - from < count && line <= buffer->LineCount(); ++line)
-    lines.push_back(Utf8(AnsiToString(buffer->LineBytes(line))));
-  return {{"from", from}, {"total", buffer->LineCount()}, {"lines", lines}};
+  return LinesOf(*buffer, std::max(number("from", 1), 1), std::clamp(number("count", 100), 0, MaxLinesARequest));
 }
 
-json TPageRequests::Menu() const {
+json TPageRequests::LinesOf(TEditBuffer& Buffer, int From, int Count) const {
+  json lines = json::array();
+  // Counted from From, since From + Count may pass INT32_MAX.
+  for (int line = From; line - From < Count && line <= Buffer.LineCount(); ++line)
+    lines.push_back(Utf8(AnsiToString(Buffer.LineBytes(line))));
+  return {{"file", ide_.DisplayName(Buffer.GetFileName())}, {"from", From}, {"total", Buffer.LineCount()}, {"lines", lines}};
+}
+
+json TPageRequests::MenuItems() const {
   json items = json::array();
-  json images = json::array();
-  if (!ide_.EditWindow()) return {{"items", items}, {"images", images}};
-  const TPopupActionBar& popup = ide_.EditWindow()->Popup();
-  const TMenuItem& menu = *popup.Items();
+  if (!ide_.EditWindow()) return items;
+  const TMenuItem& menu = *ide_.EditWindow()->Popup().Items();
   for (int i = 0; i < menu.Count(); ++i) {
     const TMenuItem& item = *menu.Items(i);
     items.push_back({{"caption", Utf8(item.Caption())}, {"name", Utf8(item.Name())}, {"image", item.ImageIndex()}});
   }
+  return items;
+}
+
+json TPageRequests::Menu() const {
+  json images = json::array();
+  if (!ide_.EditWindow()) return {{"items", MenuItems()}, {"images", images}};
+  const TPopupActionBar& popup = ide_.EditWindow()->Popup();
   if (const TImageList* list = popup.Images()) {
     for (int index = 0; index < list->Count(); ++index) {
       json pixels = json::array();
@@ -382,7 +419,7 @@ json TPageRequests::Menu() const {
       images.push_back({{"width", list->Width()}, {"height", list->Height()}, {"pixels", pixels}});
     }
   }
-  return {{"items", items}, {"images", images}};
+  return {{"items", MenuItems()}, {"images", images}};
 }
 
 json TPageRequests::BreakpointJson(TBreakpoint& Breakpoint) const {

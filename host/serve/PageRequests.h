@@ -65,7 +65,11 @@ class TPageRequests {
   std::string ActionLine(const nlohmann::json& Action) const;
 
   nlohmann::json State() const;
+  nlohmann::json ActionReply(const std::string& Line, const nlohmann::json& Action) const;
   nlohmann::json Lines(const TPageRequest& Request) const;
+  nlohmann::json LinesOf(TEditBuffer& Buffer, int From, int Count) const;
+  // The popup's items as the state carries them; the menu adds their pictures.
+  nlohmann::json MenuItems() const;
   nlohmann::json Menu() const;
   // A breakpoint as its pane row and its edit dialog show it.
   nlohmann::json BreakpointJson(TBreakpoint& Breakpoint) const;

@@ -25,11 +25,11 @@ TIMEOUT = 20
 class Served:
     """idehost --serve with a start-up script; stop() gives its exit status and transcript."""
 
-    def __init__(self, work, unit=GREETER):
+    def __init__(self, work, unit=GREETER, opened=()):
         self.registry = os.path.join(work, 'registry.reg')
         script = os.path.join(work, 'start.script')
         with open(script, 'w') as f:
-            f.write(f'open {unit}\n')
+            f.writelines(f'open {name}\n' for name in [*opened, unit])
         self.command = [ARGS.idehost, '--expert', ARGS.plugin, '--registry', self.registry,
                         '--project', 'examples/Greeter/Greeter.dproj', '--title', 'Greeter IDE']
         self.process = subprocess.Popen(self.command + ['--serve', '0', script], cwd=ARGS.source,
@@ -75,10 +75,14 @@ class PageCase(unittest.TestCase):
 
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix='idehost-page-')
-        self.served = Served(self.work)
+        self.served = Served(self.work, opened=self.opened_first())
         self.browser = chromium(self.work)
         self.browser.get(self.served.url)
         self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#editor .line[data-line="1"]'))
+
+    def opened_first(self):
+        """Files the start-up script opens before GreeterMain.pas, which is on top."""
+        return ()
 
     def tearDown(self):
         self.browser.quit()

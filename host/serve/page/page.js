@@ -17,27 +17,49 @@ async function read(path, as = 'json') {
   return as === 'json' ? response.json() : response.text();
 }
 
-// Actions run one after another, each followed by a fresh look at the IDE.
+// Actions run one after another. One action is one request: its reply carries what it changed
+// (the state, the breakpoints, the messages and the lines the editor has in view), drawn as it
+// arrives; a reply without them (a dialog opened, a refusal) is followed by a fresh look.
 function act(action, path = '/api/action') {
   busy = busy.then(async () => {
     if (stopped) return;
-    const response = await reach(path, {method: 'POST', body: JSON.stringify(action),
+    action.sent = true;
+    const response = await reach(path, {method: 'POST', body: JSON.stringify({view: linesWanted(), ...action}),
       headers: {'X-Idehost-Token': token, 'Content-Type': 'application/json'}});
     const reply = await response.json();
     $('status').textContent = reply.error ? reply.error : (reply.line || '');
     $('status').className = reply.error ? 'error' : '';
     if (reply.script !== undefined) { shutDown(reply); return; }
-    await refresh(action.command !== 'wait');
+    if (reply.state) showReply(reply);
+    else await refresh();
   }).catch((error) => { if (!(error instanceof ServerGone)) $('status').textContent = String(error); });
   return busy;
 }
 
-// A dialog is drawn anew after an action, not as time passes, so typing in it is not undone.
+function showReply(reply) {
+  const before = state;
+  state = reply.state;
+  breakpoints = reply.breakpoints;
+  showTitle();
+  showEditor(reply.lines);
+  showBreakpoints();
+  showMessages(reply.messages);
+  showDialogs(true);
+  // The panes the editor does not hold are read after the frame that shows the editor.
+  if (state.transcriptLength !== before.transcriptLength) showSession();
+  showModules();
+}
+
 async function refresh(redrawDialogs = true) {
   state = await read('/api/state');
   breakpoints = await read('/api/breakpoints');
   showTitle();
-  await Promise.all([showTabs(), showLines(), showBreakpoints(), showMessages(), showModules(), showSession()]);
+  await Promise.all([showEditor(), showBreakpoints(), showMessages(), showModules(), showSession()]);
+  await showDialogs(redrawDialogs);
+}
+
+// A dialog is drawn anew after an action, not as time passes, so typing in it is not undone.
+async function showDialogs(redrawDialogs) {
   const shown = $('dialog').dataset.kind;
   if (state.modal) { if (shown !== 'modal' || $('dialog').dataset.modal !== String(state.modal.id)) showModal(state.modal); }
   else if (state.options) { if (redrawDialogs || shown !== 'options') await showOptions(); }

@@ -59,8 +59,9 @@ function showBreakpoints() {
 }
 
 let messages = [];
-async function showMessages() {
-  messages = await read('/api/messages');
+// The messages an action's reply carries, else read.
+async function showMessages(given = null) {
+  messages = given || await read('/api/messages');
   $('clear-messages').disabled = !messages.length;
   paneRows('messages', messages.map((m) => ({values: [m.prefix, m.text, m.file ? `${m.file}:${m.line}:${m.column}` : '']})),
            goToMessage, true);

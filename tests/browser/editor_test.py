@@ -1,0 +1,254 @@
+"""The page's code editor in a real browser, used as a person uses an editor: the cursor and the
+block by mouse and by keys, the popup on what is shown, typing, the tabs. Each test starts its
+own idehost with the plug-in loaded and GreeterMain.pas open."""
+import os
+import sys
+import unittest
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+import pagecase
+from pagecase import GREETER, PageCase
+
+# GreeterMain.pas, lines 34 and 35: "  FName := Edit1.Text;" and "  Inc(FCount);".
+EDIT1_TEXT = ((34, 12), (34, 22))
+FCOUNT = (35, 9)
+
+
+class EditorTest(PageCase):
+    def drag(self, start, end):
+        actions = ActionChains(self.browser)
+        actions.w3c_actions.pointer_action.move_to_location(*self.point(*start))
+        actions.w3c_actions.pointer_action.pointer_down()
+        actions.w3c_actions.pointer_action.move_to_location(*self.point(*end))
+        actions.w3c_actions.pointer_action.pointer_up()
+        actions.perform()
+
+    def mouse(self, kind, x, y, buttons):
+        """A mouse event where WebDriver cannot put one: outside the window."""
+        self.browser.execute_cdp_cmd('Input.dispatchMouseEvent', {
+            'type': kind, 'x': x, 'y': y, 'button': 'left' if kind != 'mouseMoved' or buttons else 'none',
+            'buttons': buttons, 'clickCount': 1})
+
+    def press(self, *keys):
+        ActionChains(self.browser).send_keys(*keys).perform()
+
+    def chord(self, modifier, *keys):
+        ActionChains(self.browser).key_down(modifier).send_keys(*keys).key_up(modifier).perform()
+
+    def press_menu_key(self):
+        for kind in ['rawKeyDown', 'keyUp']:
+            self.browser.execute_cdp_cmd('Input.dispatchKeyEvent', {
+                'type': kind, 'key': 'ContextMenu', 'code': 'ContextMenu', 'windowsVirtualKeyCode': 93})
+
+    def settled(self):
+        """The IDE's state once every action the page sent has its reply."""
+        self.browser.execute_async_script('''
+            const done = arguments[0];
+            const settle = () => { const last = busy; last.then(() => busy === last ? done() : settle()); };
+            settle();''')
+        return self.state()
+
+    def recorded(self):
+        """The session's script as the IDE recorded it."""
+        return self.served.request('/api/script')[1].splitlines()
+
+    def click_at(self, line, col):
+        self.pointer_at(line, col).click().perform()
+
+    def breakpoint_expressions(self):
+        self.wait_for(self.breakpoint_rows, 'the breakpoint')
+        return [row[2] for row in self.breakpoint_rows()]
+
+    def drawn(self):
+        """The caret's line and column and the selected text as the page draws them."""
+        return self.js('''
+            const caret = document.querySelector('#editor .caret');
+            if (!caret) return null;
+            const row = caret.closest('.line');
+            let col = 1;
+            const walker = document.createTreeWalker(row.querySelector('.text'), NodeFilter.SHOW_TEXT);
+            for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+              if (caret.compareDocumentPosition(node) & Node.DOCUMENT_POSITION_FOLLOWING) break;
+              col += node.length;
+            }
+            const selected = [...document.querySelectorAll('#editor .selected')].map((s) => s.textContent).join('');
+            return [Number(row.dataset.line), col, selected];''')
+
+    def test_tracepin_takes_the_cursor_and_block_the_page_shows(self):
+        # (what the user does after selecting Edit1.Text, where the right-click goes, what Tracepin names)
+        cases = [('clicks FCount', FCOUNT, 'FCount'),
+                 ('does nothing more', (37, 45), 'FCount'),
+                 ('does nothing more', (34, 15), 'Edit1.Text')]
+        for number, (then, right_click, named) in enumerate(cases):
+            with self.subTest(then=then, right_click=right_click):
+                self.drag(*EDIT1_TEXT)
+                self.wait_for(lambda: self.drawn() == [34, 22, 'Edit1.Text'], 'the block drawn')
+                if then == 'clicks FCount':
+                    self.click_at(*FCOUNT)
+                    self.assertEqual(self.drawn(), [*FCOUNT, ''], 'a click clears the block at once')
+                self.choose_tracepin(*right_click)
+                self.wait_for(lambda: len(self.breakpoint_rows()) == number + 1, 'the breakpoint')
+                self.assertIn(f"CodeSite.Send('{named}', {named})", self.breakpoint_expressions()[-1])
+                self.assertEqual(self.breakpoint_rows()[-1][1], str(right_click[0]))
+
+    def test_a_drag_ends_where_the_mouse_is_released_in_either_direction(self):
+        self.drag((36, 5), (34, 3))
+        self.wait_for(lambda: 'select 36 5 34 3' in self.script(), 'the upward drag recorded')
+        state = self.settled()
+        self.assertEqual(state['cursor'], {'line': 34, 'col': 3})
+        self.assertEqual(state['block'], {'fromLine': 34, 'fromCol': 3, 'toLine': 36, 'toCol': 5})
+        self.assertEqual(self.drawn()[:2], [34, 3])
+
+        # Released above the window: the text scrolled up while the mouse was out, and the drag ended.
+        x, y = self.point(12, 3)
+        scrolled = self.js('return document.getElementById("editor").scrollTop')
+        self.mouse('mousePressed', x, y, 1)
+        self.mouse('mouseMoved', x, -40, 1)
+        self.wait_for(lambda: self.js('return document.getElementById("editor").scrollTop') < scrolled,
+                      'the editor scrolling up')
+        self.mouse('mouseReleased', x, -40, 0)
+        state = self.settled()
+        self.assertEqual(state['block']['toLine'], 12)
+        self.assertEqual(state['cursor']['line'], state['block']['fromLine'])
+        self.assertLess(state['cursor']['line'], 12)
+        self.mouse('mouseMoved', *self.point(30, 4), 0)
+        self.assertEqual(self.settled()['block'], state['block'], 'a move after the release selects nothing')
+
+    def test_shift_extends_and_a_double_click_selects_the_word(self):
+        self.click_at(34, 3)
+        shift_click = lambda: ActionChains(self.browser).key_down(Keys.SHIFT).perform() or \
+            self.pointer_at(34, 8).click().key_up(Keys.SHIFT).perform()
+        # (what is done, where the cursor is and what is selected after it)
+        steps = [(shift_click, (34, 8), 'FName'),
+                 (lambda: self.chord(Keys.SHIFT, Keys.ARROW_RIGHT), (34, 9), 'FName '),
+                 (lambda: self.chord(Keys.SHIFT, Keys.ARROW_LEFT, Keys.ARROW_LEFT), (34, 7), 'FNam'),
+                 (lambda: self.chord(Keys.SHIFT, Keys.ARROW_DOWN), (35, 7), 'FName := Edit1.Text;   Inc('),
+                 (lambda: self.press(Keys.ARROW_DOWN), (36, 7), ''),
+                 (lambda: self.pointer_at(34, 14).double_click().perform(), (34, 17), 'Edit1')]
+        for step, (line, col), selected in steps:
+            step()
+            self.assertEqual(self.drawn(), [line, col, selected], 'drawn at once')
+            state = self.settled()
+            self.assertEqual(state['cursor'], {'line': line, 'col': col})
+            self.assertEqual(bool(state.get('block')), bool(selected))
+
+    def test_the_popup_by_key_opens_at_the_caret_and_moves_nothing(self):
+        self.wait_for(lambda: 'Trace&pin' in self.served.request('/api/menu')[1], 'the Tracepin item')
+        for name, open_popup in [('the menu key', self.press_menu_key),
+                                 ('Shift+F10', lambda: self.chord(Keys.SHIFT, Keys.F10))]:
+            with self.subTest(key=name):
+                self.click_at(*FCOUNT)
+                state = self.settled()
+                recorded = len(self.recorded())
+                open_popup()
+                self.wait_for(lambda: self.js('return !document.getElementById("popup").hidden'), 'the popup')
+                caret = self.browser.find_element(By.CSS_SELECTOR, '#editor .caret').rect
+                popup = self.browser.find_element(By.ID, 'popup').rect
+                self.assertLess(abs(popup['x'] - caret['x']), 4)
+                self.assertLess(abs(popup['y'] - (caret['y'] + caret['height'])), 4)
+                self.assertEqual(self.settled()['cursor'], state['cursor'])
+                self.press(Keys.ESCAPE)
+                self.assertTrue(self.js('return document.getElementById("popup").hidden'))
+                open_popup()
+                self.press('p', 'p', Keys.ENTER)  # &Paste and Trace&pin share their letter
+                self.wait_for(lambda: 'click Trace&pin' in self.recorded()[recorded:], 'Tracepin chosen')
+                self.assertIn("CodeSite.Send('FCount', FCount)", self.breakpoint_expressions()[-1])
+                self.assertEqual([line for line in self.recorded()[recorded:] if not line.startswith('wait')],
+                                 ['click Trace&pin'])
+
+    def test_the_popup_walks_by_arrows_and_enter(self):
+        self.wait_for(lambda: 'Trace&pin' in self.served.request('/api/menu')[1], 'the Tracepin item')
+        self.click_at(34, 4)
+        self.press_menu_key()
+        captions = self.js('return state.menu.map((item) => item.caption)')
+        self.press(*[Keys.ARROW_DOWN] * (captions.index('Trace&pin') + 1))
+        chosen = self.browser.find_element(By.CSS_SELECTOR, '#popup .item.chosen').get_attribute('data-caption')
+        self.assertEqual(chosen, 'Trace&pin')
+        self.press(Keys.ENTER)
+        self.assertIn("CodeSite.Send('FName', FName)", self.breakpoint_expressions()[-1])
+
+    def test_caret_keys_move_the_cursor(self):
+        # (where the cursor starts, the keys, where it ends); line 33 is "begin", 41 the file's last
+        cases = [((34, 3), [Keys.ARROW_RIGHT], (34, 4)),
+                 ((33, 6), [Keys.ARROW_RIGHT], (34, 1)),
+                 ((34, 1), [Keys.ARROW_LEFT], (33, 6)),
+                 ((34, 5), [Keys.ARROW_UP], (33, 5)),
+                 ((34, 5), [Keys.END], (34, 23)),
+                 ((34, 5), [Keys.HOME], (34, 1)),
+                 ((34, 5), [Keys.CONTROL, Keys.HOME], (1, 1)),
+                 ((34, 5), [Keys.CONTROL, Keys.END], (41, 1)),
+                 ((5, 2), [Keys.PAGE_DOWN], None)]
+        for start, keys, end in cases:
+            with self.subTest(start=start, keys=keys):
+                self.click_at(*start)
+                self.settled()
+                if keys[0] == Keys.CONTROL:
+                    self.chord(*keys)
+                else:
+                    self.press(*keys)
+                if end is None:  # a page down goes a view's lines less one
+                    page = self.js('return Math.floor(document.getElementById("editor").clientHeight / 16) - 1')
+                    end = (start[0] + page, start[1])
+                self.assertEqual(self.settled()['cursor'], {'line': end[0], 'col': end[1]})
+                visible = self.js('''const e = document.getElementById("editor");
+                                     return [Math.floor(e.scrollTop / 16) + 1, Math.floor((e.scrollTop + e.clientHeight) / 16)]''')
+                self.assertTrue(visible[0] <= end[0] <= visible[1], f'line {end[0]} in view {visible}')
+
+    def test_typing_into_the_program_source_mends_the_finding(self):
+        self.js('document.querySelector(\'#tabs .tab[title="examples/Greeter/Greeter.dpr"]\').click()')
+        self.wait_for(lambda: self.state()['files'][self.state()['top']]['name'].endswith('Greeter.dpr'), 'the dpr on top')
+        self.choose_tracepin(10, 5)
+        self.wait_for(lambda: self.js('return document.querySelector("#messages tbody")?.textContent.includes('
+                                      '"CodeSiteLogging NOT FOUND")'), 'the finding')
+        self.click_at(4, 3)
+        self.press('CodeSiteLogging,', Keys.ENTER, '  ')
+        self.wait_for(lambda: self.js('return document.querySelector(\'#editor .line[data-line="4"] .text\')'
+                                      '.textContent') == '  CodeSiteLogging,', 'the typing drawn')
+        self.assertTrue(self.browser.find_elements(By.CSS_SELECTOR, '#tabs .tab.top.modified'))
+        self.choose_tracepin(11, 5)
+        self.wait_for(lambda: len(self.breakpoint_rows()) == 2, 'the second breakpoint')
+        messages = self.js('return [...document.querySelectorAll("#messages tbody tr")].map((tr) => tr.textContent)')
+        self.assertEqual(sum('CodeSiteLogging NOT FOUND' in m for m in messages), 1, 'only the first click found it')
+        self.assertTrue(any(line.startswith('type ') for line in self.script()), 'the typing recorded')
+
+
+class ManyTabsTest(PageCase):
+    """A real project opens every unit: 50 tabs stay inside the editor's pane, each one reachable."""
+
+    def opened_first(self):
+        names = []
+        for index in range(48):
+            name = os.path.join(self.work, f'LongUnitNameNumber{index:02}.pas')
+            with open(name, 'w') as f:
+                f.write(f'unit LongUnitNameNumber{index:02};\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n')
+            names.append(name)
+        return names
+
+    def test_fifty_tabs_stay_in_the_pane_and_each_can_be_reached(self):
+        self.wait_for(lambda: len(self.browser.find_elements(By.CSS_SELECTOR, '#tabs .tab')) == 50, 'the tabs')
+        boxes = self.js('''const box = (s) => document.querySelector(s).getBoundingClientRect().toJSON();
+                           return {pane: box('#editor-pane'), editor: box('#editor'), tabs: box('#tabs'),
+                                   session: box('#session-pane'), project: box('#project-pane')}''')
+        self.assertLessEqual(boxes['pane']['right'], boxes['session']['left'] + 0.5)
+        self.assertGreaterEqual(boxes['pane']['left'], boxes['project']['right'] - 0.5)
+        for part in ['editor', 'tabs']:
+            self.assertLessEqual(boxes[part]['right'], boxes['pane']['right'] + 0.5, part)
+        self.shot('many-tabs.png')
+        self.browser.find_element(By.ID, 'open-files').click()
+        entries = self.browser.find_elements(By.CSS_SELECTOR, '#open-file-list .entry')
+        self.assertEqual(len(entries), 50)
+        next(entry for entry in entries if entry.text.endswith('Number00.pas')).click()
+        self.wait_for(lambda: self.state()['files'][self.state()['top']]['name'].endswith('Number00.pas'), 'the first on top')
+        self.wait_for(lambda: self.js('''const tab = document.querySelector("#tabs .tab.top");
+                                         const strip = document.getElementById("tab-strip").getBoundingClientRect();
+                                         const box = tab && tab.getBoundingClientRect();
+                                         return tab && box.left >= strip.left - 0.5 && box.right <= strip.right + 0.5'''),
+                      'the top tab scrolled into view')
+
+
+if __name__ == '__main__':
+    _, rest = pagecase.parse_arguments()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
