@@ -48,7 +48,13 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
   Runner.Define("select", "select LINE COL LINE COL", [&IDE](const TScriptLine& line) {
     ExpectWords(line, 4);
     const auto words = line.Words();
-    TopBuffer(IDE).SelectBlock(EditPosArgument(words[0], words[1]), EditPosArgument(words[2], words[3]));
+    const TOTAEditPos from = EditPosArgument(words[0], words[1]), to = EditPosArgument(words[2], words[3]);
+    // Selected backwards (a drag upwards), the block still starts where the text does and the
+    // cursor stays where the selection ended.
+    const bool backwards = to.Line < from.Line || (to.Line == from.Line && to.Col < from.Col);
+    TEditBuffer& buffer = TopBuffer(IDE);
+    buffer.SelectBlock(backwards ? to : from, backwards ? from : to);
+    buffer.SetCursor(to);
   });
   Runner.Define("unselect", "unselect", [&IDE](const TScriptLine& line) {
     ExpectWords(line, 0);

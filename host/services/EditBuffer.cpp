@@ -88,12 +88,8 @@ void TEditBuffer::SetCursor(TOTAEditPos Pos) {
 }
 
 void TEditBuffer::SelectBlock(TOTAEditPos From, TOTAEditPos To) {
-  TOTACharPos start = CharPosOf(From), after = CharPosOf(To);
-  // Selected backwards, the block still starts where the text does; the cursor stays at To.
-  if (after.Line < start.Line || (after.Line == start.Line && after.CharIndex < start.CharIndex))
-    std::swap(start, after);
-  blockStart_ = start;
-  blockAfter_ = after;
+  blockStart_ = CharPosOf(From);
+  blockAfter_ = CharPosOf(To);
   SetCursor(To);
 }
 

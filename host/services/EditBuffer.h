@@ -85,8 +85,7 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
   // column from 1, the column counting the line's characters as its text has them (UTF-16
   // units), which in a multi-byte code page are fewer than its bytes.
   void SetCursor(TOTAEditPos Pos);
-  // The block between From and To, from the one the text reaches first up to, not including,
-  // the other; the cursor moves to To, where a selection made backwards ends.
+  // The block from From up to, not including, To; the cursor moves to To.
   void SelectBlock(TOTAEditPos From, TOTAEditPos To);
   // An empty block at the cursor.
   void ClearBlock();
