@@ -301,6 +301,26 @@ TEST(PageRequests, LinesAreReadOnlyAsFarAsAsked) {
   EXPECT_EQ(last["lines"], nlohmann::json::array());
 }
 
+TEST(PageRequests, AnActionsReplyCarriesWhatItChanged) {
+  TInWorkFolder inWork;
+  TServedHost host;
+  host.Act(OpenGreeter);
+  host.Act(R"({"command":"wait","ms":1000})");
+  const nlohmann::json selected = host.Json(Action(
+      R"({"command":"select","fromLine":34,"fromCol":22,"toLine":34,"toCol":12,"view":{"from":33,"count":2}})"));
+  EXPECT_EQ(selected["line"], "select 34 22 34 12");
+  EXPECT_EQ(selected["state"]["cursor"], nlohmann::json({{"line", 34}, {"col", 12}}));
+  EXPECT_EQ(selected["state"]["block"],
+            nlohmann::json({{"fromLine", 34}, {"fromCol", 12}, {"toLine", 34}, {"toCol", 22}}));
+  EXPECT_EQ(selected["lines"]["from"], 33);
+  EXPECT_EQ(selected["lines"]["lines"], nlohmann::json({"begin", "  FName := Edit1.Text;"}));
+  const nlohmann::json clicked = host.Json(Action(R"({"command":"click","caption":"Trace&pin"})"));
+  ASSERT_EQ(clicked["breakpoints"].size(), 1u);
+  EXPECT_EQ(clicked["breakpoints"][0]["expression"], "CodeSite.Send('Edit1.Text', Edit1.Text)");
+  EXPECT_FALSE(clicked["messages"].empty());
+  EXPECT_FALSE(clicked.contains("lines")) << "no view, no lines";
+}
+
 TEST(PageRequests, ASessionReplaysToItsTranscript) {
   TInWorkFolder inWork;
   std::string script, transcript;

@@ -30,13 +30,13 @@ function act(action, path = '/api/action') {
     $('status').textContent = reply.error ? reply.error : (reply.line || '');
     $('status').className = reply.error ? 'error' : '';
     if (reply.script !== undefined) { shutDown(reply); return; }
-    if (reply.state) showReply(reply);
+    if (reply.state) await showReply(reply);
     else await refresh();
   }).catch((error) => { if (!(error instanceof ServerGone)) $('status').textContent = String(error); });
   return busy;
 }
 
-function showReply(reply) {
+async function showReply(reply) {
   const before = state;
   state = reply.state;
   breakpoints = reply.breakpoints;
@@ -44,10 +44,10 @@ function showReply(reply) {
   showEditor(reply.lines);
   showBreakpoints();
   showMessages(reply.messages);
-  showDialogs(true);
   // The panes the editor does not hold are read after the frame that shows the editor.
   if (state.transcriptLength !== before.transcriptLength) showSession();
   showModules();
+  await showDialogs(true);
 }
 
 async function refresh(redrawDialogs = true) {
