@@ -50,6 +50,7 @@ class TOptionsFeature : public THostFeature {
     Runner.Define("options-frame", "options-frame CLASS [CAPTION] (the page gets a frame of CLASS)",
                   [this](const TScriptLine& line) {
                     const auto [classWord, captionWords] = SplitFirstWord(line.Arguments);
+                    if (ArgumentText(classWord).empty()) throw EScriptUsage();
                     const std::string className = ArgumentText(classWord),
                                       caption = ArgumentText(captionWords);
                     const TComponentClass frameClass = FindClass(Utf8ToString(className));

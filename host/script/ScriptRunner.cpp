@@ -95,6 +95,7 @@ String TextArgument(const std::string& Written, TEmptyArgument Empty) {
 }
 
 void WriteFileArgument(const std::string& Path, const std::string& Contents) {
+  if (Path.empty()) throw EScriptUsage();
   std::ofstream file(Utf8Path(Path), std::ios::binary);
   if (!(file << Contents) || !file.flush()) throw EScriptError(Utf8ToString("cannot write " + Path));
 }

@@ -64,7 +64,8 @@ std::string RestArgument(const std::string& Written, TEmptyArgument Empty = TEmp
 // EScriptError when unquoted text holds another backslash sequence, EScriptUsage as
 // RestArgument raises it.
 String TextArgument(const std::string& Written, TEmptyArgument Empty = TEmptyArgument::eaRefused);
-// Writes Contents to the file a command names; EScriptError naming it when it cannot.
+// Writes Contents to the file a command names; EScriptError naming it when it cannot,
+// EScriptUsage when the name is empty.
 void WriteFileArgument(const std::string& Path, const std::string& Contents);
 
 }  // namespace idehost
