@@ -23,12 +23,18 @@ std::vector<fs::path> PermittedFolders(const TIDEHost& IDE) {
 
 namespace {
 
+// A path's name in UTF-8 on either system (string() is in the ANSI code page on Windows).
+std::string Utf8Name(const fs::path& Path) {
+  const std::u8string name = Path.u8string();
+  return {name.begin(), name.end()};
+}
+
 constexpr size_t MaxListedFiles = 2000;
 constexpr size_t MaxVisitedEntries = 50000;  // a working folder may be a whole home folder
 
 bool IsUnit(const fs::path& Path) {
   static const char* const Extensions[] = {".pas", ".dpr", ".dpk", ".inc"};
-  std::string extension = Path.extension().string();
+  std::string extension = Utf8Name(Path.extension());
   for (char& c : extension) c = AsciiLower(c);
   for (const char* known : Extensions)
     if (extension == known) return true;
@@ -36,7 +42,7 @@ bool IsUnit(const fs::path& Path) {
 }
 
 bool IsSkippedFolder(const fs::path& Folder) {
-  const std::string name = Folder.filename().string();
+  const std::string name = Utf8Name(Folder.filename());
   return name.starts_with('.') || name.starts_with("build");
 }
 
@@ -54,7 +60,7 @@ TOpenableFile Openable(const TIDEHost& IDE, const std::vector<fs::path>& Folders
   if (!error && size > IDE.Settings().MaxUnitBytes)
     return {{}, Path + " is " + ByteAmount(size) + ", over the limit of units of " +
                     ByteAmount(IDE.Settings().MaxUnitBytes) + " (--max-unit-size)"};
-  return {IDE.DisplayName(Utf8ToString(file.string())), {}};
+  return {IDE.DisplayName(Utf8ToString(Utf8Name(file))), {}};
 }
 
 }  // namespace
@@ -82,7 +88,7 @@ json OpenableFiles(const TIDEHost& IDE) {
         continue;
       }
       if (!IsUnit(entry->path())) continue;
-      TOpenableFile file = Openable(IDE, folders, entry->path().string());
+      TOpenableFile file = Openable(IDE, folders, Utf8Name(entry->path()));
       if (file.Refusal.empty() && std::find(listed.begin(), listed.end(), file.Name) == listed.end())
         listed.push_back(std::move(file.Name));
     }

@@ -3,6 +3,7 @@ only on 127.0.0.1: requests refused from their head before a body byte is read, 
 send slowly or hold connections, pipelining, the headers every answer carries, and SIGTERM
 while slow clients go on."""
 import argparse
+import json
 import ctypes
 import ctypes.util
 import os
@@ -25,11 +26,11 @@ MIB = 1024 * 1024
 class Served:
     """idehost --serve with the plug-in loaded; the peak of its resident memory in bytes."""
 
-    def __init__(self, work):
+    def __init__(self, work, folder=None):
         self.registry = os.path.join(work, 'registry.reg')
         self.process = subprocess.Popen(
             [ARGS.idehost, '--expert', ARGS.plugin, '--registry', self.registry, '--serve', '0'],
-            cwd=ARGS.source, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            cwd=folder or ARGS.source, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         url = self.process.stderr.readline().split(' at ', 1)[1].strip()
         self.token = url.split('token=')[1]
         self.port = int(url.split('//')[1].split('/')[0].split(':')[1])
@@ -323,6 +324,78 @@ class ServedTest(unittest.TestCase):
         self.assertIn('splash Tracepin', out)
         with open(served.registry) as hive:
             self.assertIn('Tracepin', hive.read())
+
+
+class PathsTest(unittest.TestCase):
+    """Paths from the page count by where they lead: a working folder with links out of it."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix='idehost-paths-')
+        self.inside = os.path.join(self.work, 'in')
+        self.outside = os.path.join(self.work, 'outside', 'Outside.pas')
+        os.makedirs(self.inside)
+        os.makedirs(os.path.dirname(self.outside))
+        for name, text in [(self.outside, 'unit Outside; // OUTSIDE\n'),
+                           (os.path.join(self.inside, 'Inside.pas'), 'unit Inside;\n')]:
+            with open(name, 'w') as f:
+                f.write(text)
+        os.symlink(self.outside, os.path.join(self.inside, 'link.pas'))
+        os.symlink(os.path.dirname(self.outside), os.path.join(self.inside, 'linked'))
+        self.served = Served(self.work, self.inside)
+
+    def tearDown(self):
+        if self.served.process.poll() is None:
+            self.served.stop()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def request(self, method, path, body=b''):
+        with self.served.connect() as client:
+            client.sendall(self.served.head(method, path, f'Content-Length: {len(body)}') + body)
+            status, _, answer = Reader(client).response()
+            return status, json.loads(answer)
+
+    def open(self, path):
+        return self.request('POST', '/api/action', json.dumps({'command': 'open', 'path': path}).encode())[0]
+
+    def text_of(self, name):
+        return ''.join(self.request('GET', f'/api/lines?file={name}')[1]['lines'])
+
+    def test_a_path_out_is_refused_and_not_listed(self):
+        for path in ['missing/../link.pas', 'link.pas', 'linked/Outside.pas', '../outside/Outside.pas',
+                     self.outside]:
+            self.assertEqual(self.open(path), 400, path)
+        self.assertEqual(self.request('GET', '/api/files')[1], {'files': ['Inside.pas'], 'truncated': False})
+        self.assertEqual(self.open('Inside.pas'), 200)
+
+    def test_a_name_swapped_while_it_opens_never_shows_outside(self):
+        opened = 0
+        for attempt in range(100):
+            name = f'Swapped{attempt}.pas'
+            path = os.path.join(self.inside, name)
+            with open(path, 'w') as f:
+                f.write('unit Swapped;\n')
+            stop = threading.Event()
+
+            def swap():
+                for turn in range(1000):  # bounded, and stopped as soon as the open is answered
+                    if stop.is_set():
+                        break
+                    following = os.path.join(self.inside, '.next')
+                    if turn % 2 == 0:
+                        os.symlink(self.outside, following)
+                    else:
+                        with open(following, 'w') as f:
+                            f.write('unit Swapped;\n')
+                    os.replace(following, path)
+            swapper = threading.Thread(target=swap)
+            swapper.start()
+            self.open(name)  # refused, answered with the error the IDE reported, or opened
+            stop.set()
+            swapper.join()
+            if name in [file['name'] for file in self.request('GET', '/api/state')[1]['files']]:
+                opened += 1
+                self.assertNotIn('OUTSIDE', self.text_of(name))
+        self.assertGreater(opened, 0)
 
 
 if __name__ == '__main__':
