@@ -28,6 +28,7 @@ tracepin_sources(TRACEPIN_PLATFORM_SOURCES
   vcl/StdCtrls.cpp
   win32/Gdi.cpp
   win32/RegistryHive.cpp
+  win32/RegistryNameCase.cpp
   win32/ResourceFile.cpp
 )
 tracepin_sources(TRACEPIN_PLATFORM_POSIX_SOURCES

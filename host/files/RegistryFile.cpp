@@ -51,6 +51,49 @@ std::vector<BYTE> Utf16Bytes(const String& text) {
   return data;
 }
 
+// UTF-16 text as UTF-8, where a surrogate that is no half of a pair, which the registry's
+// strings may hold, takes the three bytes of its code point (so a UTF-16 file's text survives
+// the reading in UTF-8 whole).
+std::string Utf16ToUtf8(const String& text) {
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+    } else if (c < 0x800) {
+      bytes += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      bytes += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      bytes += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+                static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+  }
+  return bytes;
+}
+
+// The reverse: UTF-8 with the lone surrogates Utf16ToUtf8 writes taken back as themselves.
+String FileText(std::string_view bytes) {
+  String text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead == 0xED && i + 2 < bytes.size() && (static_cast<unsigned char>(bytes[i + 1]) & 0xE0) == 0xA0) {
+      text += static_cast<char16_t>(0xD000 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F));
+      i += 3;
+      continue;
+    }
+    const size_t next = bytes.find('\xED', i + 1);
+    text += Utf8ToString(bytes.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i));
+    i = next == std::string_view::npos ? bytes.size() : next;
+  }
+  return text;
+}
+
 bool AnsiHolds(const String& text) {
   return AnsiToString(StringToAnsi(text)) == text;
 }
@@ -291,12 +334,14 @@ class TRegistryParser {
     for (index_ = 1; index_ < lines_.size(); ++index_) {
       const std::string_view line = Trim(CurrentLine(), SpaceAndTab);
       if (line.empty() || line[0] == ';') continue;
-      if (line[0] == '[')
-        key = &OpenKey(line);
-      else if (line[0] == '"' || line[0] == '@')
+      if (line[0] == '[') {
+        key = OpenKey(line);
+        deletedKey_ = !key;
+      } else if (line[0] == '"' || line[0] == '@') {
         ReadValue(line, key);
-      else
+      } else {
         Fault(LineNumber(), "neither a key in brackets nor a value");
+      }
     }
   }
 
@@ -304,40 +349,58 @@ class TRegistryParser {
   int LineNumber() const { return static_cast<int>(index_) + 1; }
 
   std::string_view CurrentLine() const {
-    if (FirstInvalidUtf8(lines_[index_]) != std::string_view::npos) Fault(LineNumber(), "not valid UTF-8");
+    // A UTF-16 file's text came whole from its units, lone surrogates and all.
+    if (form_ != TRegistryFileForm::rffUtf16 && FirstInvalidUtf8(lines_[index_]) != std::string_view::npos)
+      Fault(LineNumber(), "not valid UTF-8");
     return lines_[index_];
   }
 
-  TRegistryKey& OpenKey(std::string_view line) {
+  // The key a key line opens; none for a deletion ("[-KEY]"), whose values are passed over.
+  TRegistryKey* OpenKey(std::string_view line) {
     if (!line.ends_with(']')) Fault(LineNumber(), "a key line must end with \"]\"");
     std::string_view path = line.substr(1, line.size() - 2);
-    if (path.starts_with('-')) Fault(LineNumber(), "deleting a key is not supported");
+    const bool deletion = ConsumePrefix(path, "-");
     const std::vector<std::string_view> names = Split(path, '\\');
-    if (!SameText(Utf8ToString(names[0]), hive_.Root().Name()))
+    if (!SameRegistryName(FileText(names[0]), hive_.Root().Name()))
       Fault(LineNumber(), "the key does not lie under " + StringToUtf8(hive_.Root().Name()));
-    TRegistryKey* key = &hive_.Root();
+    if (names.size() - 1 > MaxKeyDepth)
+      Fault(LineNumber(), "a key " + std::to_string(names.size() - 1) + " levels deep (the registry allows " +
+                              std::to_string(MaxKeyDepth) + ")");
+    String subPath;
     for (size_t i = 1; i < names.size(); ++i) {
       if (names[i].empty()) Fault(LineNumber(), "a key path with an empty name");
       if (names[i].find('\r') != std::string_view::npos) Fault(LineNumber(), UnstorableName("key"));
-      key = &key->CreateSubKey(Utf8ToString(names[i]));
+      const String name = FileText(names[i]);
+      if (name.size() > MaxKeyNameLength)
+        Fault(LineNumber(), "a key name of " + std::to_string(name.size()) +
+                                " characters (the registry allows " + std::to_string(MaxKeyNameLength) + ")");
+      subPath += (i > 1 ? u"\\" : u"") + name;
     }
-    return *key;
+    if (!deletion) return &hive_.CreateKey(subPath);
+    if (subPath.empty()) Fault(LineNumber(), "the root key cannot be deleted");
+    hive_.DeleteKey(subPath);
+    return nullptr;
   }
 
+  // A value line, or "NAME=-", which deletes the value. Those after a key's deletion are read
+  // and passed over.
   void ReadValue(std::string_view rest, TRegistryKey* key) {
-    if (!key) Fault(LineNumber(), "a value before the first key");
+    if (!key && !deletedKey_) Fault(LineNumber(), "a value before the first key");
     TRegistryValue value;
     if (rest[0] == '@')
       rest.remove_prefix(1);
     else
-      value.Name = Utf8ToString(ReadQuoted(rest, LineNumber()));
+      value.Name = FileText(ReadQuoted(rest, LineNumber()));
     if (HasLineBreak(value.Name)) Fault(LineNumber(), UnstorableName("value"));
+    if (value.Name.size() > MaxValueNameLength)
+      Fault(LineNumber(), "a value name of " + std::to_string(value.Name.size()) +
+                              " characters (the registry allows " + std::to_string(MaxValueNameLength) + ")");
     rest = TrimLeft(rest, SpaceAndTab);
     if (!ConsumePrefix(rest, "=")) Fault(LineNumber(), "expected \"=\" after the value's name");
     rest = TrimLeft(rest, SpaceAndTab);
     if (rest.starts_with('"')) {
       value.Type = REG_SZ;
-      value.Data = StringValueData(Utf8ToString(ReadQuoted(rest, LineNumber())));
+      value.Data = StringValueData(FileText(ReadQuoted(rest, LineNumber())));
       if (!Trim(rest, SpaceAndTab).empty()) Fault(LineNumber(), "text after the closing quote");
     } else if (ConsumePrefix(rest, "dword:")) {
       const auto number = ParseHex(Trim(rest, SpaceAndTab), 8);
@@ -349,12 +412,13 @@ class TRegistryParser {
       value.Data = ReadHexBytes(rest);
       if (form_ == TRegistryFileForm::rffRegedit4 && IsTextType(value.Type))
         value.Data = Utf16Bytes(AnsiToString({reinterpret_cast<const char*>(value.Data.data()), value.Data.size()}));
-    } else if (rest == "-") {
-      Fault(LineNumber(), "deleting a value is not supported");
+    } else if (Trim(rest, SpaceAndTab) == "-") {
+      if (key) key->DeleteValue(value.Name);
+      return;
     } else {
       Fault(LineNumber(), "unknown kind of value");
     }
-    key->SetValue(std::move(value));
+    if (key) key->SetValue(std::move(value));
   }
 
   // "hex:" is binary data, "hex(N):" data of type N.
@@ -389,35 +453,34 @@ class TRegistryParser {
   TRegistryFileForm form_;
   TRegistryHive& hive_;
   size_t index_ = 0;
+  bool deletedKey_ = false;  // the last key line deleted its key
 };
 
-// UTF-16 LE text as UTF-8; a text cut inside a character or with an unpaired surrogate is
-// damaged at its line.
-std::string Utf16ToUtf8(std::string_view bytes) {
+// A UTF-16 LE file's text as UTF-8 (lone surrogates kept, as the registry's strings may hold
+// them); a file cut inside a unit is damaged at its last line.
+std::string Utf16FileToUtf8(std::string_view bytes) {
   const String text = Utf16Units(bytes);
-  const int line = 1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n'));
-  // A pair cut by the file's end is told as the cut, after what is wrong before it.
-  const size_t unpaired = FirstUnpairedSurrogate(text);
-  const bool cutAtTheEnd = unpaired != String::npos && unpaired + 1 == text.size() && IsHighSurrogate(text.back());
-  if (unpaired != String::npos && !cutAtTheEnd)
-    Fault(1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(unpaired), u'\n')),
-          "not valid UTF-16");
-  if (bytes.size() % 2 != 0) Fault(line, "the file ends inside a character (truncated?)");
-  if (cutAtTheEnd) Fault(line, "not valid UTF-16");
-  return StringToUtf8(text);
+  if (bytes.size() % 2 != 0)
+    Fault(1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n')),
+          "the file ends inside a character (truncated?)");
+  return Utf16ToUtf8(text);
 }
 
 // The file's text as UTF-8, and the form its bytes are in.
 TRegistryFileForm Decode(std::string_view bytes, std::string& text) {
   if (ConsumePrefix(bytes, kUtf16ByteOrderMark)) {
-    text = Utf16ToUtf8(bytes);
+    text = Utf16FileToUtf8(bytes);
     return TRegistryFileForm::rffUtf16;
   }
   if (bytes.starts_with(kRegedit4Header)) {
     text = StringToUtf8(AnsiToString(bytes));
     return TRegistryFileForm::rffRegedit4;
   }
-  ConsumePrefix(bytes, Utf8ByteOrderMark);
+  // REGEDIT4's texts, hex(2) and hex(7) among them, are code-page bytes: a file marked UTF-8
+  // cannot say which its bytes are, so it is refused rather than guessed at.
+  if (ConsumePrefix(bytes, Utf8ByteOrderMark) && bytes.starts_with(kRegedit4Header))
+    Fault(1, "a REGEDIT4 file is in the ANSI code page, but this one starts with a UTF-8 byte order mark "
+             "(save it with \"" + std::string(kHeader) + "\" as its first line, or without the mark)");
   text = bytes;
   return TRegistryFileForm::rffUtf8;
 }
@@ -427,13 +490,8 @@ TRegistryFileForm ParseInto(std::string_view bytes, TRegistryHive& hive) {
   const TRegistryFileForm form = Decode(bytes, decoded);
   const std::string_view text = decoded;
   if (text.empty()) Fault(1, "the file is empty (truncated?)");
-  // The writer ends every line, so a last line without its end was cut off; the whole lines
-  // before it are still read.
-  const size_t wholeLines = text.rfind('\n') + 1;
-  if (wholeLines == 0) Fault(1, "the file ends inside its first line (truncated?)");
-  TRegistryParser(text.substr(0, wholeLines), form, hive).Run();
-  if (wholeLines < text.size())
-    Fault(TLineMap(text).LineOf(text.size()), "the file ends inside a line (truncated?)");
+  // A last line without its line break is read as the registry editor reads it.
+  TRegistryParser(text, form, hive).Run();
   return form;
 }
 

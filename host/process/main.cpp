@@ -2,6 +2,7 @@
 // from a script, printing what the IDE would show.
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <variant>
@@ -55,6 +56,9 @@ int Finish(idehost::TRunStatus& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A command's lines reach a terminal when the command has ended, as they reach a pipe: a line
+  // that tells a change was accepted is never seen before the change is on disk.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   auto parsed = idehost::ParseCommandLine(ProcessArguments(argc, argv));
   if (auto* reason = std::get_if<std::string>(&parsed)) {
     std::cerr << "idehost: " << *reason << '\n' << Usage;

@@ -157,9 +157,8 @@ TEST_F(RegistryFile, FaultsAreReportedWithTheirLineAndKeepWhatCameBefore) {
       {"[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,\\\n  02,\n", 5, "hex byte"},
       {"[HKEY_CURRENT_USER\\A]\n\"x\"=hex(7:00\n", 4, "hex type"},
       {"[HKEY_CURRENT_USER\\A]\n\"x\"=qword:1\n", 4, "unknown kind"},
-      {"[HKEY_CURRENT_USER\\A]\n\"x\"=-\n", 4, "deleting a value"},
       {"[HKEY_CURRENT_USER\\A]\n\"x\"\n", 4, "expected \"=\""},
-      {"[HKEY_CURRENT_USER\\A]\n[-HKEY_CURRENT_USER\\B]\n", 4, "deleting a key"},
+      {"[HKEY_CURRENT_USER\\A]\n[-HKEY_CURRENT_USER]\n", 4, "root key cannot be deleted"},
       {"[HKEY_CURRENT_USER\\A]\n[HKEY_LOCAL_MACHINE\\B]\n", 4, "does not lie under"},
       {"[HKEY_CURRENT_USER\\A]\n[HKEY_CURRENT_USER\\\\B]\n", 4, "empty name"},
       {"[HKEY_CURRENT_USER\\A]\n[HKEY_CURRENT_USER\\B\n", 4, "must end with"},
@@ -281,8 +280,6 @@ TEST_F(RegistryFile, Regedit4NamesWhatItCannotHold) {
 TEST_F(RegistryFile, DamagedUtf16AndRegedit4FilesNameTheirLine) {
   const std::string body = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"\n";
   const std::string whole = RegeditUtf16(body);
-  std::string unpaired = RegeditUtf16(body + "\"y\"=\"");
-  unpaired.append({'\x00', '\xDC', '"', '\0', '\r', '\0', '\n', '\0'});
   const struct {
     const char* Name;
     std::string Bytes;
@@ -290,7 +287,7 @@ TEST_F(RegistryFile, DamagedUtf16AndRegedit4FilesNameTheirLine) {
     const char* Fragment;
   } cases[] = {
       {"cut inside a character", whole.substr(0, whole.size() - 1), 4, "ends inside a character (truncated?)"},
-      {"unpaired surrogate", unpaired, 5, "not valid UTF-16"},
+      {"REGEDIT4 after a UTF-8 byte order mark", "\xEF\xBB\xBFREGEDIT4\r\n\r\n", 1, "UTF-8 byte order mark"},
       {"UTF-16 with the old header", RegeditUtf16("REGEDIT4\n\n"), 1, "expected \"Windows Registry Editor Version 5.00\""},
       {"more after the old header", "REGEDIT40\r\n\r\n", 1, "expected \"REGEDIT4\""},
       {"no header", "[HKEY_CURRENT_USER\\A]\n", 1, "expected \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\""},
@@ -306,17 +303,94 @@ TEST_F(RegistryFile, DamagedUtf16AndRegedit4FilesNameTheirLine) {
   }
 }
 
+// What the registry editor imports, each read to the hive it makes (shown in idehost's form).
+TEST_F(RegistryFile, ImportsTheRegistryEditorsFormsAsItDoes) {
+  constexpr std::string_view header = "Windows Registry Editor Version 5.00\n\n";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Hive;  // below the header and the root's line
+  } cases[] = {
+      {"a key deleted with what lies below it, and values after the deletion passed over",
+       std::string(header) + "[HKEY_CURRENT_USER\\A\\B]\n\"x\"=\"1\"\n[HKEY_CURRENT_USER\\C]\n\"k\"=\"2\"\n"
+           "[-HKEY_CURRENT_USER\\a]\n\"y\"=hex:01,\\\n  02\n",
+       "[HKEY_CURRENT_USER\\C]\n\"k\"=\"2\"\n\n"},
+      {"a deleted key that was never there, then made again",
+       std::string(header) + "[-HKEY_CURRENT_USER\\A]\n[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"\n",
+       "[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"\n\n"},
+      {"a value and the default deleted",
+       std::string(header) + "[HKEY_CURRENT_USER\\A]\n@=\"d\"\n\"x\"=\"1\"\n\"y\"=\"2\"\n\"X\"=-\n@= -\n",
+       "[HKEY_CURRENT_USER\\A]\n\"y\"=\"2\"\n\n"},
+      {"no line break after the last line",
+       std::string(header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"",
+       "[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"\n\n"},
+      {"names alike over Unicode's upper case are one: the first's letter case, the last's data",
+       std::string(header) + "[HKEY_CURRENT_USER\\\xC3\x84rger]\n\"\xC3\x9Cmlaut\"=\"1\"\n"
+           "[hkey_current_user\\\xC3\xA4RGER]\n\"\xC3\xBCMLAUT\"=\"2\"\n\"\xCE\xA3\"=\"3\"\n\"\xCF\x83\"=\"4\"\n",
+       "[HKEY_CURRENT_USER\\\xC3\x84rger]\n\"\xC3\x9Cmlaut\"=\"2\"\n\"\xCE\xA3\"=\"4\"\n\n"},
+      {"a lone surrogate in a UTF-16 export's string",
+       RegeditUtf16(std::string(header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"") + std::string("\x00\xDC\"\0\r\0\n\0", 8),
+       "[HKEY_CURRENT_USER\\A]\n\"x\"=hex(1):00,dc,00,00\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRegistryHive hive;
+    const auto result = ParseRegistryText(c.Bytes, u"r.reg", hive);
+    ASSERT_FALSE(result.Failed()) << result.Reason;
+    EXPECT_EQ(idehost::RegistryText(hive), std::string(header) + "[HKEY_CURRENT_USER]\n\n" + c.Hive);
+  }
+}
+
+// The registry's limits, at them and one beyond: the file's line names what is too long.
+TEST_F(RegistryFile, NamesBeyondTheRegistrysLimitsAreRefusedWithTheirLine) {
+  const auto keyPath = [](size_t depth) {
+    std::string path = "HKEY_CURRENT_USER";
+    for (size_t i = 0; i < depth; ++i) path += "\\k";
+    return path;
+  };
+  const struct {
+    const char* Name;
+    std::string Body;
+    const char* Fault;  // none: read
+  } cases[] = {
+      {"value name of 16383", "[HKEY_CURRENT_USER\\A]\n\"" + std::string(16383, 'v') + "\"=\"1\"\n", nullptr},
+      {"value name of 16384", "[HKEY_CURRENT_USER\\A]\n\"" + std::string(16384, 'v') + "\"=\"1\"\n",
+       "r.reg:4: a value name of 16384 characters (the registry allows 16383)"},
+      {"value name of 16384 characters in fewer units of UTF-8",
+       "[HKEY_CURRENT_USER\\A]\n\"" + std::string(16383, 'v') + "\xC3\xA9\"=\"1\"\n",
+       "r.reg:4: a value name of 16384 characters"},
+      {"key name of 255", "[HKEY_CURRENT_USER\\" + std::string(255, 'k') + "]\n", nullptr},
+      {"key name of 256", "[HKEY_CURRENT_USER\\A]\n[HKEY_CURRENT_USER\\" + std::string(256, 'k') + "]\n",
+       "r.reg:4: a key name of 256 characters (the registry allows 255)"},
+      {"deleting a key name of 256", "[-HKEY_CURRENT_USER\\" + std::string(256, 'k') + "]\n",
+       "r.reg:3: a key name of 256"},
+      {"512 levels", "[" + keyPath(512) + "]\n", nullptr},
+      {"513 levels", "[" + keyPath(513) + "]\n", "r.reg:3: a key 513 levels deep (the registry allows 512)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRegistryHive hive;
+    const auto result = ParseRegistryText("Windows Registry Editor Version 5.00\n\n" + c.Body, u"r.reg", hive);
+    if (!c.Fault) {
+      EXPECT_FALSE(result.Failed()) << result.Reason;
+    } else {
+      EXPECT_TRUE(result.Reason.starts_with(c.Fault)) << result.Reason;
+    }
+  }
+}
+
 TEST_F(RegistryFile, TruncatedFilesAreDamaged) {
   const std::string whole = idehost::RegistryText(SettingsHive());
   const struct {
     std::string Text;
     int Line;
     bool KeepsSetup;  // the whole lines before the cut are read
+    const char* Fragment;
   } cases[] = {
-      {"", 1, false},
-      {whole.substr(0, 20), 1, false},
-      {whole.substr(0, whole.find("\"Options\"=\"3") + 12), 13, true},
-      {"Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,\\\n", 4, false},
+      {"", 1, false, "truncated"},
+      {whole.substr(0, 20), 1, false, "expected \"Windows Registry Editor Version 5.00\""},
+      {whole.substr(0, whole.find("\"Options\"=\"3") + 12), 13, true, "lacks its closing quote"},
+      {"Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,\\\n", 4, false, "truncated"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -327,7 +401,7 @@ TEST_F(RegistryFile, TruncatedFilesAreDamaged) {
     EXPECT_TRUE(result.Failed());
     const std::string& error = result.Reason;
     EXPECT_TRUE(error.starts_with(file.string() + ":" + std::to_string(c.Line) + ": ")) << error;
-    EXPECT_NE(error.find("truncated"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.Fragment), std::string::npos) << error;
     EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup") != nullptr, c.KeepsSetup);
   }
 }

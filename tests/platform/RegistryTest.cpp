@@ -115,6 +115,52 @@ TEST_F(Registry, HandlesFailWithoutTheirHive) {
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 }
 
+TEST_F(Registry, AHandleOfAKeyDeletedSinceNoLongerReachesIt) {
+  if (!Win32StandIn) GTEST_SKIP() << "the stand-in's handles; the host deletes in the system's registry by copying";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, WideText(u"Software\\Gone"), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_TRUE(hive.DeleteKey(u"software"));
+  EXPECT_EQ(RegSetValueExW(key, WideText(u"x"), 0, REG_NONE, nullptr, 0), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(hive.FindKey(u"Software\\Gone"), nullptr);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+// One beyond each of the registry's limits fails and makes nothing; at the limit it works.
+TEST_F(Registry, NamesAndDepthsBeyondTheLimitsAreRefused) {
+  const auto create = [](const String& path) {
+    HKEY key = nullptr;
+    const LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, WideText(path.c_str()), 0, nullptr, 0,
+                                           KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (status == ERROR_SUCCESS) RegCloseKey(key);
+    return status;
+  };
+  const auto deep = [](size_t levels) {
+    String path = u"Deep";
+    for (size_t i = 1; i < levels; ++i) path += u"\\d";
+    return path;
+  };
+  EXPECT_EQ(create(u"Long\\" + String(MaxKeyNameLength, u'k')), ERROR_SUCCESS);
+  EXPECT_NE(create(u"Longer\\" + String(MaxKeyNameLength + 1, u'k')), ERROR_SUCCESS);
+  EXPECT_EQ(Fresh().FindKey(u"Longer"), nullptr);
+  if (Win32StandIn) {  // Wine's own depth limit is not the registry's
+    EXPECT_EQ(create(deep(MaxKeyDepth)), ERROR_SUCCESS);
+    EXPECT_NE(create(u"Deeper\\" + deep(MaxKeyDepth)), ERROR_SUCCESS);
+    EXPECT_EQ(Fresh().FindKey(u"Deeper"), nullptr);
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, WideText(u"Values"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(key, WideText(String(MaxValueNameLength, u'v').c_str()), 0, REG_NONE, nullptr, 0),
+            ERROR_SUCCESS);
+  EXPECT_NE(RegSetValueExW(key, WideText(String(MaxValueNameLength + 1, u'w').c_str()), 0, REG_NONE, nullptr, 0),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(Fresh().FindKey(u"Values")->Values().size(), 1u);
+}
+
 TEST_F(Registry, IniFileCreatesItsKeyAndGivesDefaultsForWhatIsMissing) {
   {
     TRegIniFile iniFile(u"Software\\Corvane\\Tracepin\\");
