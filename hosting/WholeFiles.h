@@ -33,11 +33,18 @@ TFileResult ReadWholeFile(const std::filesystem::path& File, std::string& Text, 
 
 // Replaces File with Text at once, through a temporary file beside it that is flushed to disk
 // and renamed over File: a reader sees the old file or the new one, never a part. POSIX keeps
-// a replaced file's permissions and makes a new one private to the user; Windows gives either
-// the folder's security. On POSIX a symbolic link stays and the file it names is replaced. On
-// a failure File is as it was and no temporary file is left, and the reason starts with the
-// step that failed ("writing: ..."). File's folder must exist.
+// a replaced file's owner and permissions (a file whose owner cannot be kept is not replaced)
+// and makes a new one private to the user; Windows gives either the folder's security. A
+// read-only file (no write permission on POSIX, the read-only attribute on Windows) is not
+// replaced, as Windows refuses to. On POSIX a symbolic link stays and the file it names is
+// replaced, or made when missing. On a failure File is as it was and no temporary file is
+// left, and the reason starts with the step that failed ("writing: ..."). File's folder must
+// exist.
 TFileResult ReplaceWholeFile(const std::filesystem::path& File, std::string_view Text);
+// Removes the temporary files of File's replacing that a killed process left beside it (this
+// user's own, by their names). Only for a caller that holds File's TFileLock, under which
+// every writer of File replaces it, so none of them is still being written.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& File);
 
 // An exclusive lock on File for the processes that take it: File with ".lock" added, beside
 // the file a symbolic link names, made when missing and left for the next taker. The

@@ -1,11 +1,11 @@
 // The registry in idehost's scripts: printing the hive, editing the stored file as a
 // registry editor would with the IDE closed, and the failure switch of the stand-in's calls.
 #include "host/features/HostFeature.h"
+#include "host/files/HiveStore.h"
 #include "host/files/RegistryFile.h"
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "hosting/CurrentUserHive.h"
-#include "hosting/WholeFiles.h"
 #include "platform/win32/RegistryHive.h"
 
 namespace idehost {
@@ -34,7 +34,7 @@ class TRegistryFeature : public THostFeature {
       ide_.Out() << RegistryText(ide_.Hive());
     });
     Runner.Define("regedit", "regedit KEY NAME VALUE (a string value in the stored hive, after 'shutdown')",
-                  [this](const TScriptLine& line) { EditStoredHive(line); });
+                  [this](const TScriptLine& line) { Regedit(line); });
     Runner.Define("registry-fault", "registry-fault read|write|all|none [SKIP] (later registry calls fail)",
                   [](const TScriptLine& line) {
                     const std::vector<std::string> words = line.Words();
@@ -50,33 +50,46 @@ class TRegistryFeature : public THostFeature {
   // either way is the same one.
   static String KeyBelowRoot(const TRegistryHive& Hive, String Key) {
     const String root = Hive.Root().Name();
-    if (SameText(Key, root)) return {};
-    if (Key.size() > root.size() && Key[root.size()] == u'\\' && SameText(Key.substr(0, root.size()), root))
+    if (SameRegistryName(Key, root)) return {};
+    if (Key.size() > root.size() && Key[root.size()] == u'\\' && SameRegistryName(Key.substr(0, root.size()), root))
       Key.erase(0, root.size() + 1);
     return Key;
   }
 
+  // Why the registry would refuse the key or the value name; none when it would not.
+  static std::optional<std::string> BeyondTheLimits(const String& Key, const String& Name) {
+    const std::vector<String> names = SplitKeyPath(Key);
+    if (names.size() > MaxKeyDepth)
+      return "the key is " + std::to_string(names.size()) + " levels deep (the registry allows " +
+             std::to_string(MaxKeyDepth) + ")";
+    for (const String& keyName : names)
+      if (keyName.size() > MaxKeyNameLength)
+        return "a key name of " + std::to_string(keyName.size()) + " characters (the registry allows " +
+               std::to_string(MaxKeyNameLength) + ")";
+    if (Name.size() > MaxValueNameLength)
+      return "a value name of " + std::to_string(Name.size()) + " characters (the registry allows " +
+             std::to_string(MaxValueNameLength) + ")";
+    return std::nullopt;
+  }
+
   // As a registry editor does while the IDE is closed: the hive file itself is changed.
-  void EditStoredHive(const TScriptLine& Line) const {
+  void Regedit(const TScriptLine& Line) const {
     const auto [keyWord, afterKey] = SplitFirstWord(Line.Arguments);
     const auto [nameWord, valueWords] = SplitFirstWord(afterKey);
     if (keyWord.empty() || nameWord.empty()) throw EScriptUsage();
     const std::string value = RestArgument(valueWords, TEmptyArgument::eaAllowed);
     if (!ide_.HasShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
+    const String key = KeyBelowRoot(ide_.Hive(), Utf8ToString(ArgumentText(keyWord)));
+    const String name = Utf8ToString(ArgumentText(nameWord));
+    if (const std::optional<std::string> why = BeyondTheLimits(key, name)) throw EScriptError(Utf8ToString(*why));
     const std::filesystem::path& file = ide_.RegistryFile();
-    std::error_code ignored;  // a folder that cannot be made fails the lock, which says why
-    std::filesystem::create_directories(file.has_parent_path() ? file.parent_path() : ".", ignored);
-    // Read and written under the lock, as another host may be saving the same file.
-    const TFileLock lock(file);
-    if (lock.Result().Failed()) throw EScriptError(Utf8ToString(file.string() + ": " + lock.Result().Reason));
-    TRegistryHive hive;
     TRegistryFileForm form = TRegistryFileForm::rffUtf8;
-    const TFileResult read = ReadRegistryFile(file, hive, &form);
-    if (read.Failed()) throw EScriptError(Utf8ToString(read.Reason + " (the file is left as it is)"));
-    hive.CreateKey(KeyBelowRoot(hive, Utf8ToString(ArgumentText(keyWord))))
-        .SetValue({Utf8ToString(ArgumentText(nameWord)), REG_SZ, StringValueData(Utf8ToString(value))});
-    if (const std::optional<String> why = SaveRegistryFile(hive, file, form))
-      ide_.Out() << "registry " << StringToUtf8(*why) << '\n';
+    // By the hive's rule, as another host may be saving the same file.
+    const TStoredEdit edit = idehost::EditStoredHive(file, form, [&](TRegistryHive& stored) {
+      stored.CreateKey(key).SetValue({name, REG_SZ, StringValueData(Utf8ToString(value))});
+    });
+    if (edit.Read.Failed()) throw EScriptError(Utf8ToString(edit.Read.Reason + " (the file is left as it is)"));
+    if (edit.FormChanged) ide_.Out() << "registry " << StringToUtf8(*edit.FormChanged) << '\n';
     // The key and name as the script wrote them, so that the record reads back as that line does.
     ide_.Out() << "regedit " << keyWord << ' ' << nameWord << " = " << QuoteArgument(value) << '\n';
   }

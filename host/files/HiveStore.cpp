@@ -67,13 +67,69 @@ bool MergeInto(TRegistryKey& Target, const TRegistryKey& Source) {
   return changed;
 }
 
+// Makes Target's key at Path hold what Source does, in place, so open handles keep the keys
+// that stay; what Source lacks goes. True when Target changed.
+bool SyncInto(TRegistryHive& Target, const String& Path, const TRegistryKey& Source) {
+  TRegistryKey& target = Target.CreateKey(Path);
+  bool changed = false;
+  std::vector<String> gone;
+  for (const TRegistryValue& value : target.Values())
+    if (!Source.FindValue(value.Name)) gone.push_back(value.Name);
+  for (const String& name : gone) changed |= target.DeleteValue(name);
+  for (const TRegistryValue& value : Source.Values()) {
+    if (SameContent(target.FindValue(value.Name), value)) continue;
+    target.SetValue(value);
+    changed = true;
+  }
+  gone.clear();
+  for (const auto& subKey : target.SubKeys())
+    if (!Source.FindSubKey(subKey->Name())) gone.push_back(subKey->Name());
+  for (const String& name : gone) changed |= Target.DeleteKey(SubKeyPath(Path, name));
+  for (const auto& subKey : Source.SubKeys()) {
+    changed |= !target.FindSubKey(subKey->Name());
+    changed |= SyncInto(Target, SubKeyPath(Path, subKey->Name()), *subKey);
+  }
+  return changed;
+}
+
 TRegistryHive Copy(const TRegistryHive& Hive) {
   TRegistryHive copy;
   MergeInto(copy.Root(), Hive.Root());
   return copy;
 }
 
+// Whether two hives hold the same keys and values, names compared as the registry does.
+bool SameHive(const TRegistryHive& A, const TRegistryHive& B) {
+  TRegistryHive copy = Copy(A);
+  return !SyncInto(copy, {}, B.Root());
+}
+
 }  // namespace
+
+TStoredEdit EditStoredHive(const fs::path& File, TRegistryFileForm& Form,
+                           const std::function<void(TRegistryHive&)>& Change) {
+  const std::string file = File.string();
+  std::error_code ignored;  // a folder that cannot be made fails the lock, which says why
+  fs::create_directories(File.has_parent_path() ? File.parent_path() : fs::path("."), ignored);
+  const TFileLock lock(File);
+  if (lock.Result().Failed()) throw ERegistryFileError(Utf8ToString("Cannot write " + file + ": " + lock.Result().Reason));
+  // Under the lock no other writer is at work: a temporary file of the hive's is a leftover.
+  RemoveStaleTemporaryFiles(File);
+  TStoredEdit edit;
+  TRegistryFileForm form = Form;
+  edit.Read = ReadRegistryFile(File, edit.Stored, &form);
+  if (edit.Read.Failed()) return edit;
+  if (edit.Read.Status == TFileStatus::fsMissing) form = Form;
+  const TRegistryHive before = Copy(edit.Stored);
+  Change(edit.Stored);
+  if (edit.Read.Status == TFileStatus::fsDone && SameHive(before, edit.Stored)) {
+    Form = form;
+    return edit;
+  }
+  edit.FormChanged = SaveRegistryFile(edit.Stored, File, form);
+  Form = edit.FormChanged ? TRegistryFileForm::rffUtf16 : form;
+  return edit;
+}
 
 THiveStore::THiveStore(TRegistryHive& Hive, fs::path File, TReport Report, TErrorReport ReportError)
     : hive_(Hive), file_(std::move(File)), report_(std::move(Report)), reportError_(std::move(ReportError)) {}
@@ -117,39 +173,29 @@ void THiveStore::SaveChanges() {
   RefreshCurrentUserHive();
   const std::vector<TChange> changes = Changes(hive_, saved_);
   if (changes.empty()) return;
-  const std::string file = file_.string();
   if (!damage_.empty()) {
     if (!refusalTold_)
-      report_("registry " + file + ": not written, as it could not be read at start-up (" +
+      report_("registry " + file_.string() + ": not written, as it could not be read at start-up (" +
                   StringToUtf8(damage_) + ")",
               true);
     refusalTold_ = true;
     return;
   }
-  std::error_code ignored;  // a folder that cannot be made fails the lock, which says why
-  fs::create_directories(file_.has_parent_path() ? file_.parent_path() : fs::path("."), ignored);
-  const TFileLock lock(file_);
-  if (lock.Result().Failed()) throw ERegistryFileError(Utf8ToString("Cannot write " + file + ": " + lock.Result().Reason));
-  TRegistryHive stored;
-  TRegistryFileForm form = form_;
-  const TFileResult read = ReadRegistryFile(file_, stored, &form);
-  if (read.Failed()) {
-    report_("registry " + read.Reason + " (so it is left as it is: the changes are not written)", true);
+  TStoredEdit edit = EditStoredHive(file_, form_, [&](TRegistryHive& stored) { Apply(changes, stored); });
+  if (edit.Read.Failed()) {
+    report_("registry " + edit.Read.Reason + " (so it is left as it is: the changes are not written)", true);
     return;
   }
-  if (read.Status == TFileStatus::fsMissing) form = form_;
-  Apply(changes, stored);
-  const std::optional<String> formChanged = SaveRegistryFile(stored, file_, form);
-  form_ = formChanged ? TRegistryFileForm::rffUtf16 : form;
-  if (formChanged) report_("registry " + StringToUtf8(*formChanged), false);
-  TakeIn(std::move(stored));
+  if (edit.FormChanged) report_("registry " + StringToUtf8(*edit.FormChanged), false);
+  TakeIn(std::move(edit.Stored));
 }
 
 void THiveStore::TakeIn(TRegistryHive Stored) {
   const std::vector<TChange> unsaved = Changes(hive_, saved_);
   saved_ = Copy(Stored);
   Apply(unsaved, Stored);
-  if (MergeInto(hive_.Root(), Stored.Root())) PublishCurrentUserHive();
+  // What another process deleted goes here too, unless this process changed it since.
+  if (SyncInto(hive_, {}, Stored.Root())) PublishCurrentUserHive();
 }
 
 }  // namespace idehost

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -83,6 +84,24 @@ void SyncFolder(const fs::path& folder) {
 
 TFileResult Failure(const std::string& step, int error) {
   return {TFileStatus::fsFailed, step + ": " + ErrorText(error)};
+}
+
+// The file a path names: itself, or at the end of its symbolic links, whether that file exists
+// or not; none for a loop.
+std::optional<fs::path> LinkTarget(fs::path path) {
+  std::error_code error;
+  for (int links = 0; links < 40; ++links) {
+    if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) return path;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return std::nullopt;
+}
+
+std::string TemporaryPattern(const fs::path& file) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  return (folder / ("." + file.filename().string() + ".XXXXXX")).string();
 }
 
 fs::path HomeFolder() {
@@ -218,19 +237,25 @@ TFileResult ReadWholeFile(const fs::path& File, std::string& Text, const TReadLi
 }
 
 TFileResult ReplaceWholeFile(const fs::path& Path, std::string_view Text) {
-  // Through a symbolic link the file it names is replaced, and the link stays.
-  std::error_code error;
-  fs::path File = Path;
-  if (fs::is_symlink(fs::symlink_status(Path, error))) {
-    File = fs::weakly_canonical(Path, error);
-    if (error) return {TFileStatus::fsFailed, "following the link: " + error.message()};
-  }
+  const std::optional<fs::path> named = LinkTarget(Path);
+  if (!named) return {TFileStatus::fsFailed, "following the link: too many levels of links"};
+  const fs::path& File = *named;
   const fs::path folder = File.has_parent_path() ? File.parent_path() : fs::path(".");
-  TTempFile temp((folder / ("." + File.filename().string() + ".XXXXXX")).string());
-  if (!temp.Created()) return Failure("cannot create a temporary file", errno);
-  // A replaced file keeps its permissions; a new one is private to the user (mkstemp's 0600).
   struct stat existing;
-  if (::stat(File.c_str(), &existing) == 0) ::fchmod(temp.Descriptor(), existing.st_mode & 07777);
+  const bool replacing = ::stat(File.c_str(), &existing) == 0;
+  // Whatever the caller may do, a file without write permission stays as it is.
+  if (replacing && (existing.st_mode & 0222) == 0)
+    return {TFileStatus::fsFailed, "replacing: the file is read-only, so it is kept as it is"};
+  TTempFile temp(TemporaryPattern(File));
+  if (!temp.Created()) return Failure("cannot create a temporary file", errno);
+  // A replaced file keeps its owner and permissions; a new one is private to the user (mkstemp's 0600).
+  if (replacing) {
+    struct stat made;
+    if (::fstat(temp.Descriptor(), &made) == 0 && (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+        ::fchown(temp.Descriptor(), existing.st_uid, existing.st_gid) != 0)
+      return Failure("keeping its owner", errno);
+    ::fchmod(temp.Descriptor(), existing.st_mode & 07777);
+  }
   if (const int rc = WriteAll(temp.Descriptor(), Text)) return Failure("writing", rc);
   if (::fsync(temp.Descriptor()) != 0) return Failure("flushing", errno);
   if (const int rc = temp.Close()) return Failure("closing", rc);
@@ -239,10 +264,27 @@ TFileResult ReplaceWholeFile(const fs::path& Path, std::string_view Text) {
   return {};
 }
 
-TFileLock::TFileLock(const fs::path& File) {
+void RemoveStaleTemporaryFiles(const fs::path& Path) {
+  const std::optional<fs::path> File = LinkTarget(Path);
+  if (!File) return;
+  const std::string prefix = "." + File->filename().string() + ".";
   std::error_code error;
-  const fs::path target = fs::weakly_canonical(File, error);
-  const std::string path = (error ? File : target).string() + ".lock";
+  const fs::path folder = File->has_parent_path() ? File->parent_path() : fs::path(".");
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    // mkstemp's six letters and digits after the prefix
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix) ||
+        !std::all_of(name.end() - 6, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      continue;
+    struct stat status;
+    if (::lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::getuid())
+      ::unlink(entry.path().c_str());
+  }
+}
+
+TFileLock::TFileLock(const fs::path& File) {
+  // Beside the file a link names, made or not, so every taker finds the same lock.
+  const std::string path = LinkTarget(File).value_or(File).string() + ".lock";
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   handle_ = fd;
   if (fd < 0) {

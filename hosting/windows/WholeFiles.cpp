@@ -5,6 +5,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <utility>
 
@@ -200,6 +201,10 @@ TFileResult ReadWholeFile(const fs::path& File, std::string& Text, const TReadLi
 }
 
 TFileResult ReplaceWholeFile(const fs::path& File, std::string_view Text) {
+  // Windows refuses to replace a read-only file; so does this, rather than drop the attribute.
+  const DWORD attributes = GetFileAttributesW(File.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    return {TFileStatus::fsFailed, "replacing: the file is read-only, so it is kept as it is"};
   TTempFile temp(File.has_parent_path() ? File : fs::path(".") / File);
   if (const DWORD error = temp.CreateError()) return Failure("cannot create a temporary file", error);
   if (const DWORD error = WriteAll(temp.Handle(), Text)) return Failure("writing", error);
@@ -207,6 +212,26 @@ TFileResult ReplaceWholeFile(const fs::path& File, std::string_view Text) {
   if (const DWORD error = temp.Close()) return Failure("closing", error);
   if (const DWORD error = temp.MoveTo(File)) return Failure("replacing", error);
   return {};
+}
+
+void RemoveStaleTemporaryFiles(const fs::path& File) {
+  // TTempFile's names: the prefix, then the process and a count in digits.
+  const std::wstring prefix = L"." + File.filename().wstring() + L".";
+  const auto digits = [](std::wstring_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+  };
+  std::error_code error;
+  const fs::path folder = File.has_parent_path() ? File.parent_path() : fs::path(".");
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::wstring name = entry.path().filename().wstring();
+    if (!name.starts_with(prefix)) continue;
+    const std::wstring_view rest = std::wstring_view(name).substr(prefix.size());
+    const size_t dot = rest.find(L'.');
+    if (dot == std::wstring_view::npos || !digits(rest.substr(0, dot)) || !digits(rest.substr(dot + 1))) continue;
+    const DWORD attributes = GetFileAttributesW(entry.path().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+      DeleteFileW(entry.path().c_str());
+  }
 }
 
 TFileLock::TFileLock(const fs::path& File) {
