@@ -1,8 +1,12 @@
 // The binding on Windows: the bound hive lives in a private key of the user's registry,
 // HKCU\Software\idehost\Hives\PID.N, and HKEY_CURRENT_USER is redirected to it for this
-// process, so the plug-in's registry calls are the system's own.
+// process, so the plug-in's registry calls are the system's own. The key goes when the hive is
+// unbound; those of a process that was killed go at the next process's first binding. (They
+// cannot be volatile: the plug-in makes its keys non-volatile, which a volatile key refuses.)
 #include <winternl.h>
 
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,42 @@ void Check(LSTATUS status, const String& what) {
   if (status != ERROR_SUCCESS) RaiseRegistryError(what, status);
 }
 
+// The process a private key's name (PID.N) tells; none for a name of another kind.
+std::optional<DWORD> KeysProcess(const std::wstring& name) {
+  const size_t dot = name.find(L'.');
+  if (dot == 0 || dot == std::wstring::npos || dot > 10) return std::nullopt;
+  DWORD process = 0;
+  for (size_t i = 0; i < dot; ++i) {
+    if (name[i] < L'0' || name[i] > L'9') return std::nullopt;
+    process = process * 10 + static_cast<DWORD>(name[i] - L'0');
+  }
+  return process;
+}
+
+bool ProcessIsRunning(DWORD process) {
+  const HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, process);
+  if (!handle) return GetLastError() != ERROR_INVALID_PARAMETER;  // denied: it runs, as another user's
+  const bool running = WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
+  CloseHandle(handle);
+  return running;
+}
+
+// Deletes the private keys that processes which ended without unbinding left; a key whose
+// process still runs (or whose number a new process took) stays.
+void DropKeysOfEndedProcesses(HKEY hives) {
+  std::vector<std::wstring> ended;
+  wchar_t name[256];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = static_cast<DWORD>(std::size(name));
+    if (RegEnumKeyExW(hives, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const std::wstring key(name, length);
+    if (const std::optional<DWORD> process = KeysProcess(key);
+        process && *process != GetCurrentProcessId() && !ProcessIsRunning(*process))
+      ended.push_back(key);
+  }
+  for (const std::wstring& key : ended) RegDeleteTreeW(hives, key.c_str());
+}
+
 HKEY Hives() {
   if (binding.Hives) return binding.Hives;
   // The user's own key, whatever HKEY_CURRENT_USER is redirected to.
@@ -38,6 +78,7 @@ HKEY Hives() {
                                          KEY_ALL_ACCESS, nullptr, &binding.Hives, nullptr);
   RegCloseKey(user);
   Check(status, u"Cannot create HKEY_CURRENT_USER\\" + String(HivesPath));
+  DropKeysOfEndedProcesses(binding.Hives);
   return binding.Hives;
 }
 

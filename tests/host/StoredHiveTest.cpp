@@ -207,3 +207,37 @@ TEST_F(StoredHive, ADamagedHiveRefusesItsSavesAndSaysSoAtTheFirst) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+// A killed host's copy of the hive in the system's registry goes when the next host starts;
+// the copy of a process that still runs stays.
+TEST_F(StoredHive, AKilledHostsCopyInTheSystemsRegistryGoesAtTheNextStart) {
+  HKEY user = nullptr;
+  ASSERT_EQ(RegOpenCurrentUser(KEY_ALL_ACCESS, &user), ERROR_SUCCESS);
+  const auto make = [&](const std::wstring& name) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(user, (L"Software\\idehost\\Hives\\" + name).c_str(), 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"CodeSiteMsg", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
+    RegCloseKey(key);
+  };
+  const std::wstring ended = L"99999996.1", running = std::to_wstring(GetCurrentProcessId()) + L".77";
+  make(ended);
+  make(running);
+  int status = -1;
+  RunHost("quit\n", &status);
+  EXPECT_EQ(status, 0);
+  const auto exists = [&](const std::wstring& name) {
+    HKEY key = nullptr;
+    const bool found = RegOpenKeyExW(user, (L"Software\\idehost\\Hives\\" + name).c_str(), 0, KEY_READ, &key) ==
+                       ERROR_SUCCESS;
+    if (found) RegCloseKey(key);
+    return found;
+  };
+  EXPECT_FALSE(exists(ended));
+  EXPECT_TRUE(exists(running));
+  RegDeleteTreeW(user, (L"Software\\idehost\\Hives\\" + running).c_str());
+  RegCloseKey(user);
+}
+#endif
