@@ -11,11 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A key this process made, or a value it set, as a path below the root.
-struct TChange {
-  String Path;
-  std::optional<TRegistryValue> Value;  // none: the key itself
-};
+using TChange = TRegistryChange;
 
 // The same data of the same type; the name is matched by the caller, without regard to case.
 bool SameContent(const TRegistryValue* Old, const TRegistryValue& Value) {
@@ -117,12 +113,29 @@ TStoredEdit EditStoredHive(const fs::path& File, TRegistryFileForm& Form,
   RemoveStaleTemporaryFiles(File);
   TStoredEdit edit;
   TRegistryFileForm form = Form;
-  edit.Read = ReadRegistryFile(File, edit.Stored, &form);
-  if (edit.Read.Failed()) return edit;
-  if (edit.Read.Status == TFileStatus::fsMissing) form = Form;
+  std::string bytes;
+  edit.Read = ReadWholeFile(File, bytes);
+  if (edit.Read.Failed()) {
+    edit.Read.Reason = file + ": cannot be read: " + edit.Read.Reason;
+    return edit;
+  }
+  if (edit.Read.Status == TFileStatus::fsDone) {
+    edit.Read = ParseRegistryText(bytes, Utf8ToString(file), edit.Stored, &form);
+    if (edit.Read.Failed()) return edit;
+  }
   const TRegistryHive before = Copy(edit.Stored);
   Change(edit.Stored);
   if (edit.Read.Status == TFileStatus::fsDone && SameHive(before, edit.Stored)) {
+    Form = form;
+    return edit;
+  }
+  // What is unchanged keeps its bytes where the file allows; else the whole hive is written.
+  const std::optional<std::string> edited =
+      edit.Read.Status == TFileStatus::fsDone ? EditedRegistryText(bytes, Changes(edit.Stored, before), form)
+                                              : std::nullopt;
+  if (edited) {
+    if (const TFileResult written = ReplaceWholeFile(File, *edited); written.Failed())
+      throw ERegistryFileError(Utf8ToString("Cannot write " + file + ": " + written.Reason));
     Form = form;
     return edit;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -130,18 +131,20 @@ std::optional<String> PlainText(const std::vector<BYTE>& data) {
 }
 
 std::string HexData(std::string line, const std::vector<BYTE>& data) {
-  size_t lineStart = 0;
+  // The registry editor counts a line's width in characters, the value's name too.
+  size_t width = FileText(line).size();
   for (size_t i = 0; i < data.size(); ++i) {
     if (i > 0) {
       line += ',';
-      if (line.size() - lineStart > kHexLineWidth) {
+      if (++width > kHexLineWidth) {
         line += "\\\n  ";
-        lineStart = line.size() - 2;
+        width = 2;
       }
     }
     char byte[3];
     std::snprintf(byte, sizeof byte, "%02x", data[i]);
     line += byte;
+    width += 2;
   }
   return line;
 }
@@ -161,6 +164,14 @@ class TRegistryWriter {
     AppendKey(hive.Root(), hive.Root().Name(), text);
     return text;
   }
+
+  // One key's line, and one value's lines (joined by LF), as Text writes them.
+  std::string KeyLine(const String& path) const {
+    if (HasLineBreak(path)) throw ERegistryFileError(u"The key name " + path + u" cannot be stored: it holds a line break");
+    Hold(path, u"the key " + path);
+    return "[" + StringToUtf8(path) + "]";
+  }
+  std::string ValueText(const TRegistryValue& value, const String& keyPath) const { return ValueLine(value, keyPath); }
 
  private:
   void Hold(const String& text, const String& what) const {
@@ -212,7 +223,7 @@ std::string Encoded(std::string_view text, TRegistryFileForm form) {
   if (form == TRegistryFileForm::rffUtf8) return std::string(text);
   String wide;
   wide.reserve(text.size() + text.size() / 16);
-  for (char16_t c : Utf8ToString(text)) {
+  for (char16_t c : FileText(text)) {
     if (c == u'\n') wide += u'\r';
     wide += c;
   }
@@ -495,7 +506,164 @@ TRegistryFileForm ParseInto(std::string_view bytes, TRegistryHive& hive) {
   return form;
 }
 
+// ---------------------------------------------------------------------------
+// Editing a file in place
+
+// The name as the registry compares it.
+String Folded(String name) {
+  for (char16_t& c : name) c = RegistryUpperCase(c);
+  return name;
+}
+
+// A file's lines as they are, each with its line end; where each key's block and each value's
+// lines lie. Built only for the plain layout the registry editor exports: each key in one
+// block, no deletions.
+class TFileLayout {
+ public:
+  struct TBlock {
+    size_t Last;  // the last line of the key or of one of its values
+    std::map<String, std::pair<size_t, size_t>> Values;  // folded name: first and last line
+  };
+
+  // False when the layout is not the plain one.
+  bool Read(std::string_view text) {
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = text.find('\n', start);
+      const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+      lines_.emplace_back(text.substr(start, next - start));
+      start = next;
+    }
+    TBlock* block = nullptr;
+    for (size_t i = 1; i < lines_.size(); ++i) {
+      std::string_view line = Trim(Content(i), SpaceAndTab);
+      if (line.empty() || line[0] == ';') continue;
+      if (line.starts_with("[-")) return false;
+      if (line[0] == '[') {
+        const String path = Folded(FileText(line.substr(1, line.size() - 2)));
+        if (blocks_.contains(path)) return false;
+        block = &blocks_[path];
+        block->Last = i;
+        continue;
+      }
+      if (!block) return false;
+      const size_t first = i;
+      String name;
+      if (line[0] == '"') {
+        std::string_view rest = line;
+        name = FileText(ReadQuoted(rest, 0));
+      }
+      while (Trim(Content(i), SpaceAndTab).ends_with('\\') && i + 1 < lines_.size()) ++i;
+      if (Trim(line.substr(line.find('=') + 1), SpaceAndTab) == "-") return false;
+      if (!block->Values.emplace(Folded(name), std::pair{first, i}).second) return false;
+      block->Last = i;
+    }
+    return true;
+  }
+
+  // The file's text with each change made: a value's lines replaced or added at the end of its
+  // key's block, a key that is new added at the file's end with its values.
+  std::string Edited(const std::vector<TRegistryChange>& changes, const TRegistryWriter& writer,
+                     const String& root) const {
+    const std::string lineEnd = lines_[0].ends_with("\r\n") ? "\r\n" : "\n";
+    std::map<size_t, std::string> replaced;     // first line of a value: its new lines
+    std::map<size_t, size_t> replacedUpTo;      // its last line
+    std::map<size_t, std::string> added;        // after a line: new value lines
+    std::string appended;
+    std::map<String, bool> appendedKeys;  // folded path of a new key's block
+    for (size_t c = 0; c < changes.size(); ++c) {
+      const TRegistryChange& change = changes[c];
+      const String path = change.Path.empty() ? root : root + u"\\" + change.Path;
+      const String folded = Folded(path);
+      if (!change.Value) {
+        // A new key: its own line only when nothing below it comes after to imply it.
+        const bool implied = c + 1 < changes.size() && changes[c + 1].Path.size() > change.Path.size() &&
+                             Folded(changes[c + 1].Path).starts_with(Folded(change.Path) + u"\\");
+        const bool withValue = c + 1 < changes.size() && changes[c + 1].Value && changes[c + 1].Path == change.Path;
+        if (implied || withValue || blocks_.contains(folded)) continue;
+        appended += lineEnd + writer.KeyLine(path) + lineEnd;
+        appendedKeys[folded] = true;
+        continue;
+      }
+      const std::string lines = Terminated(writer.ValueText(*change.Value, path), lineEnd);
+      const auto block = blocks_.find(folded);
+      if (block == blocks_.end()) {
+        if (!appendedKeys.contains(folded)) appended += lineEnd + writer.KeyLine(path) + lineEnd;
+        appendedKeys[folded] = true;
+        appended += lines;
+        continue;
+      }
+      const auto value = block->second.Values.find(Folded(change.Value->Name));
+      if (value != block->second.Values.end()) {
+        replaced[value->second.first] = lines;
+        replacedUpTo[value->second.first] = value->second.second;
+      } else {
+        added[block->second.Last] += lines;
+      }
+    }
+    std::string text;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      if (const auto value = replaced.find(i); value != replaced.end()) {
+        text += value->second;
+        i = replacedUpTo.at(i);
+      } else {
+        text += lines_[i];
+      }
+      if (const auto more = added.find(i); more != added.end()) {
+        if (!text.ends_with('\n')) text += lineEnd;
+        text += more->second;
+      }
+    }
+    if (!appended.empty() && !text.ends_with('\n')) text += lineEnd;
+    return text + appended;
+  }
+
+ private:
+  std::string_view Content(size_t i) const {
+    std::string_view line = lines_[i];
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return line;
+  }
+
+  static std::string Terminated(const std::string& lines, const std::string& lineEnd) {
+    std::string text;
+    for (const std::string_view line : Split(lines, '\n')) text += std::string(line) + lineEnd;
+    return text;
+  }
+
+  std::vector<std::string> lines_;
+  std::map<String, TBlock> blocks_;
+};
+
 }  // namespace
+
+std::optional<std::string> EditedRegistryText(std::string_view Original, const std::vector<TRegistryChange>& Changes,
+                                              TRegistryFileForm Form) {
+  try {
+    const bool utf8Mark = Form == TRegistryFileForm::rffUtf8 && Original.starts_with(Utf8ByteOrderMark);
+    std::string text;
+    if (Decode(Original, text) != Form) return std::nullopt;
+    TFileLayout layout;
+    if (!layout.Read(text)) return std::nullopt;
+    const TRegistryWriter writer(Form);
+    const std::string edited = layout.Edited(Changes, writer, u"HKEY_CURRENT_USER");
+    switch (Form) {
+      case TRegistryFileForm::rffUtf8:
+        return (utf8Mark ? std::string(Utf8ByteOrderMark) : std::string()) + edited;
+      case TRegistryFileForm::rffRegedit4:
+        return StringToAnsi(FileText(edited));
+      case TRegistryFileForm::rffUtf16:
+        break;
+    }
+    std::string bytes(kUtf16ByteOrderMark);
+    for (char16_t c : FileText(edited)) bytes.append({static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)});
+    return bytes;
+  } catch (const TParseFault&) {
+    return std::nullopt;
+  } catch (const TMisfit&) {
+    return std::nullopt;
+  }
+}
 
 TFileResult ParseRegistryText(std::string_view Text, const String& FileName, TRegistryHive& Hive,
                               TRegistryFileForm* Form) {

@@ -48,6 +48,19 @@ std::optional<String> SaveRegistryFile(const TRegistryHive& Hive, const std::fil
 // in the ANSI code page), naming the first that does not fit; nothing when it can.
 std::optional<String> FormCannotHold(const TRegistryHive& Hive, TRegistryFileForm Form);
 
+// A key made, or a value set, as a path below the root.
+struct TRegistryChange {
+  String Path;
+  std::optional<TRegistryValue> Value;  // none: the key itself
+};
+// The bytes of a hive file (Original, in Form) with Changes made in place, every line they do
+// not touch kept byte for byte (its line ends, a byte order mark): a value's lines replaced or
+// added to its key's block, a new key's block added at the end. None when the file is not laid
+// out as the registry editor exports (a key in two blocks, a deletion), or Form cannot hold a
+// change: then the whole hive is written.
+std::optional<std::string> EditedRegistryText(std::string_view Original, const std::vector<TRegistryChange>& Changes,
+                                              TRegistryFileForm Form);
+
 // A REG_SZ value's data: the text's UTF-16 units, little-endian, with the terminating null.
 std::vector<BYTE> StringValueData(const String& Text);
 

@@ -34,6 +34,16 @@ void WriteFile(const fs::path& file, std::string_view text) {
   std::ofstream(file, std::ios::binary) << text;
 }
 
+// UTF-8 text with LF as the registry editor exports it: UTF-16 LE, a byte order mark, CR LF.
+std::string Utf16(std::string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : Utf8ToString(text)) {
+    if (c == u'\n') bytes.append({'\r', '\0'});
+    bytes.append({static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)});
+  }
+  return bytes;
+}
+
 void SetText(TRegistryHive& hive, const String& key, const String& name, const String& text) {
   hive.CreateKey(key).SetValue({name, REG_SZ, idehost::StringValueData(text)});
 }
@@ -89,15 +99,33 @@ TEST_F(HiveStore, OnlyThisProcesssChangesAreSavedAndAnUnchangedHiveIsNotRewritte
       {"a value another program deleted stays deleted", twoValues,
        std::string(Header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"\n",
        [](TRegistryHive& hive) { SetText(hive, u"B", u"z", u"3"); },
-       std::string(Header) + "[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"\n\n[HKEY_CURRENT_USER\\B]\n"
-                             "\"z\"=\"3\"\n\n"},
+       std::string(Header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"\n\n[HKEY_CURRENT_USER\\B]\n\"z\"=\"3\"\n"},
       {"a key another program deleted stays deleted", twoValues, std::string(Header) + "[HKEY_CURRENT_USER\\C]\n",
        [](TRegistryHive& hive) { SetText(hive, u"C", u"z", u"3"); },
-       std::string(Header) + "[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\C]\n\"z\"=\"3\"\n\n"},
+       std::string(Header) + "[HKEY_CURRENT_USER\\C]\n\"z\"=\"3\"\n"},
       {"a value this process set wins over the other program's", twoValues,
        std::string(Header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"other\"\n",
        [](TRegistryHive& hive) { SetText(hive, u"A", u"X", u"mine"); },
-       std::string(Header) + "[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=\"mine\"\n\n"},
+       std::string(Header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"mine\"\n"},
+      {"a UTF-8 hive's byte order mark and CR LF stay, and only the changed line changes",
+       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=\"1\"\r\n\"y\"=hex:01,\\\r\n  02\r\n",
+       "", [](TRegistryHive& hive) { SetText(hive, u"A", u"y", u"2"); },
+       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=\"1\"\r\n\"y\"=\"2\"\r\n"},
+      {"a single key's export gains no lines for its parents",
+       std::string(Header) + "[HKEY_CURRENT_USER\\Software\\Corvane\\Setup]\n\"x\"=\"1\"",
+       "",
+       [](TRegistryHive& hive) {
+         SetText(hive, u"Software\\Corvane\\Setup", u"new", u"2");
+         SetText(hive, u"Software\\Corvane\\Other\\Deeper", u"z", u"3");
+         hive.CreateKey(u"Software\\Empty\\Leaf");
+       },
+       std::string(Header) + "[HKEY_CURRENT_USER\\Software\\Corvane\\Setup]\n\"x\"=\"1\"\n\"new\"=\"2\"\n\n"
+                             "[HKEY_CURRENT_USER\\Software\\Corvane\\Other\\Deeper]\n\"z\"=\"3\"\n\n"
+                             "[HKEY_CURRENT_USER\\Software\\Empty\\Leaf]\n"},
+      {"the registry editor's UTF-16 export keeps every unchanged byte",
+       Utf16(std::string(Header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"\xC3\xA9\"\n; kept\n"), "",
+       [](TRegistryHive& hive) { SetText(hive, u"A", u"y", u"2"); },
+       Utf16(std::string(Header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"\xC3\xA9\"\n\"y\"=\"2\"\n; kept\n")},
       {"nothing changed: the file's own bytes stay", noted, "", [](TRegistryHive&) {}, noted},
       {"names alike over Unicode's upper case: the hive is one value, and not rewritten",
        std::string(Header) + "[HKEY_CURRENT_USER\\A]\n\"\xC3\x9Cmlaut\"=\"1\"\n\"\xC3\xBCmlaut\"=\"2\"\n", "",

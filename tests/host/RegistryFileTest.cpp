@@ -379,6 +379,18 @@ TEST_F(RegistryFile, NamesBeyondTheRegistrysLimitsAreRefusedWithTheirLine) {
   }
 }
 
+// The registry editor wraps hex data by the line's characters, a value name's among them.
+TEST_F(RegistryFile, HexDataWrapsByCharactersWhateverTheNamesBytes) {
+  const auto hexLines = [](const String& name) {
+    TRegistryHive hive;
+    hive.CreateKey(u"A").SetValue({name, REG_BINARY, std::vector<BYTE>(60, 0xAB)});
+    const std::string text = idehost::RegistryText(hive);
+    return text.substr(text.find("=hex:"));
+  };
+  EXPECT_EQ(hexLines(String(20, u'\u00E9')), hexLines(String(20, u'e')));
+  EXPECT_EQ(hexLines(String(20, u'\u65E5')), hexLines(String(20, u'e')));
+}
+
 TEST_F(RegistryFile, TruncatedFilesAreDamaged) {
   const std::string whole = idehost::RegistryText(SettingsHive());
   const struct {
