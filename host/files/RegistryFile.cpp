@@ -111,7 +111,7 @@ std::optional<std::vector<BYTE>> AnsiData(const std::vector<BYTE>& data) {
 
 std::string Quoted(const String& text) {
   std::string result = "\"";
-  for (char c : StringToUtf8(text)) {
+  for (char c : Utf16ToUtf8(text)) {
     if (c == '\\' || c == '"') result += '\\';
     result += c;
   }
@@ -149,15 +149,18 @@ std::string HexData(std::string line, const std::vector<BYTE>& data) {
   return line;
 }
 
-// A name or value the form cannot hold exactly.
+// A name or value the form cannot hold exactly, and why.
 struct TMisfit {
   String What;
+  String Why;
+  String Message() const { return Why.substr(0, Why.find(u'%')) + What + Why.substr(Why.find(u'%') + 1); }
 };
 
 // The hive as UTF-8 text with LF line ends; the form decides the header and how text is kept.
 class TRegistryWriter {
  public:
-  explicit TRegistryWriter(TRegistryFileForm form) : ansi_(form == TRegistryFileForm::rffRegedit4) {}
+  explicit TRegistryWriter(TRegistryFileForm form)
+      : ansi_(form == TRegistryFileForm::rffRegedit4), utf8_(form == TRegistryFileForm::rffUtf8) {}
 
   std::string Text(const TRegistryHive& hive) {
     std::string text = std::string(ansi_ ? kRegedit4Header : kHeader) + "\n\n";
@@ -169,13 +172,16 @@ class TRegistryWriter {
   std::string KeyLine(const String& path) const {
     if (HasLineBreak(path)) throw ERegistryFileError(u"The key name " + path + u" cannot be stored: it holds a line break");
     Hold(path, u"the key " + path);
-    return "[" + StringToUtf8(path) + "]";
+    return "[" + Utf16ToUtf8(path) + "]";
   }
   std::string ValueText(const TRegistryValue& value, const String& keyPath) const { return ValueLine(value, keyPath); }
 
  private:
   void Hold(const String& text, const String& what) const {
-    if (ansi_ && !AnsiHolds(text)) throw TMisfit{what};
+    if (ansi_ && !AnsiHolds(text)) throw TMisfit{what, u"REGEDIT4 cannot hold % in the ANSI code page"};
+    // A name's lone surrogate has no UTF-8 form; UTF-16 keeps it.
+    if (utf8_ && FirstUnpairedSurrogate(text) != String::npos)
+      throw TMisfit{what, u"UTF-8 cannot hold % (its name has a lone surrogate)"};
   }
 
   std::string ValueLine(const TRegistryValue& value, const String& keyPath) const {
@@ -198,13 +204,13 @@ class TRegistryWriter {
     std::snprintf(type, sizeof type, "hex(%x):", static_cast<unsigned>(value.Type));
     if (!ansi_ || !IsTextType(value.Type)) return HexData(line + type, value.Data);
     const auto data = AnsiData(value.Data);
-    if (!data) throw TMisfit{what};
+    if (!data) throw TMisfit{what, u"REGEDIT4 cannot hold % in the ANSI code page"};
     return HexData(line + type, *data);
   }
 
   void AppendKey(const TRegistryKey& key, const String& path, std::string& out) const {
     Hold(path, u"the key " + path);
-    out += "[" + StringToUtf8(path) + "]\n";
+    out += "[" + Utf16ToUtf8(path) + "]\n";
     for (const TRegistryValue& value : key.Values()) out += ValueLine(value, path) + "\n";
     out += "\n";
     for (const auto& subKey : key.SubKeys()) {
@@ -216,6 +222,7 @@ class TRegistryWriter {
   }
 
   bool ansi_;
+  bool utf8_;
 };
 
 // The registry editor's forms end lines with CR LF; UTF-8 text becomes the form's bytes.
@@ -690,7 +697,7 @@ std::string RegistryText(const TRegistryHive& Hive, TRegistryFileForm Form) {
   try {
     return Encoded(TRegistryWriter(Form).Text(Hive), Form);
   } catch (const TMisfit& misfit) {
-    throw ERegistryFileError(u"REGEDIT4 cannot hold " + misfit.What + u" in the ANSI code page");
+    throw ERegistryFileError(misfit.Message());
   }
 }
 
@@ -699,7 +706,7 @@ std::optional<String> FormCannotHold(const TRegistryHive& Hive, TRegistryFileFor
     TRegistryWriter(Form).Text(Hive);
     return std::nullopt;
   } catch (const TMisfit& misfit) {
-    return u"REGEDIT4 cannot hold " + misfit.What + u" in the ANSI code page";
+    return misfit.Message();
   }
 }
 
