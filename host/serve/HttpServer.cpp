@@ -7,6 +7,7 @@ namespace idehost {
 namespace {
 
 constexpr size_t ReadChunkBytes = 16 * 1024;
+constexpr int ChunksARound = 64;
 constexpr std::chrono::milliseconds LongestPoll{100};
 // After a refusal the rest of what the client sends is read and dropped for a while, so
 // the answer is not lost to a reset.
@@ -144,7 +145,9 @@ void THttpServer::Accept() {
 void THttpServer::Receive(TConnection& Connection) {
   char bytes[ReadChunkBytes];
   const size_t limit = limits_.Head.MaxHeadBytes + limits_.Head.MaxBodyBytes;
-  while (Connection.State == TConnection::Draining || Connection.In.size() < limit) {
+  // A client that never stops sending gets a share of each round, not the whole thread.
+  for (int chunk = 0; chunk < ChunksARound && (Connection.State == TConnection::Draining || Connection.In.size() < limit);
+       ++chunk) {
     const long got = sockets::Receive(Connection.Socket, bytes, sizeof bytes);
     if (got == sockets::WouldBlock) return;
     if (got <= 0) {

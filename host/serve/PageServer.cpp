@@ -1,12 +1,13 @@
 #include "host/serve/PageServer.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <deque>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 

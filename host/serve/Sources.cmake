@@ -1,7 +1,6 @@
 # The page front end's sources: the request handling and the session record, with the page's
 # files (page/) built in as bytes so nothing is looked up at run time, for idehost, the tests
-# and the fuzz targets; the server and its sockets, for idehost; and what idehost --serve
-# says in a build without the server.
+# and the fuzz targets; the server and its sockets, for idehost.
 set(PAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/page)
 file(GLOB PAGE_PATHS CONFIGURE_DEPENDS ${PAGE_DIR}/*)
 set(PAGE_FILES_CPP ${CMAKE_BINARY_DIR}/generated/PageFiles.cpp)
@@ -19,7 +18,4 @@ tracepin_sources(IDEHOST_SERVER_SOURCES
   HttpServer.cpp
   PageServer.cpp
   Sockets.cpp
-)
-tracepin_sources(IDEHOST_SERVE_UNAVAILABLE_SOURCE
-  ServeUnavailable.cpp
 )

@@ -21,6 +21,11 @@ from pagecase import GREETER, TIMEOUT, PageCase, Served, chromium
 BREAK_ROW = 'Break at the CodeSite breakpoint'
 
 
+def slashed(path):
+    """A file's name as Linux writes it: the Windows build names files with backslashes."""
+    return path.replace('\\', '/')
+
+
 class PageTest(PageCase):
     def open_options(self):
         self.dialog_closed()
@@ -53,7 +58,8 @@ class PageTest(PageCase):
         self.shot('main-window-popup.png')
         self.tracepin_item().click()
         self.wait_for(self.breakpoint_rows, 'the breakpoint')
-        self.assertEqual(self.breakpoint_rows()[0][:2], [GREETER, '34'])
+        row = self.breakpoint_rows()[0]
+        self.assertEqual([slashed(row[0]), row[1]], [GREETER, '34'])
         self.assertEqual(self.breakpoint_rows()[0][3:], ['on', 'on'])
         self.assertIn("CodeSite.Send('FName', FName)", self.breakpoint_rows()[0][2])
         self.assertTrue(self.browser.find_elements(By.CSS_SELECTOR, '.line[data-line="34"] .gutter.breakpoint'))
@@ -68,7 +74,7 @@ class PageTest(PageCase):
 
     def top_file(self):
         state = self.state()
-        return state['files'][state['top']]['name']
+        return slashed(state['files'][state['top']]['name'])
 
     def test_choosing_a_message_opens_its_file_at_its_line(self):
         self.choose_tracepin(34, 4)
@@ -84,7 +90,7 @@ class PageTest(PageCase):
         self.js('document.getElementById("editor").scrollTop = 0')
         self.assertLess(self.js('return document.getElementById("editor").clientHeight'), 34 * 16)
         place = self.js('return document.querySelector("#messages tbody tr td:last-child").textContent')
-        self.assertEqual(place, GREETER + ':34:4')
+        self.assertEqual(slashed(place), GREETER + ':34:4')
         self.browser.find_element(By.CSS_SELECTOR, '#messages tbody tr').click()
         self.wait_for(lambda: self.top_file() == GREETER and self.state()['cursor'] == {'line': 34, 'col': 4},
                       'the editor at the message')

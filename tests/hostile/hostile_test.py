@@ -312,6 +312,8 @@ class ServedTest(unittest.TestCase):
         self.assertEqual(self.read('/api/state')[0], 200)
 
     def test_sigterm_ends_the_run_while_slow_clients_go_on(self):
+        if ARGS.windows:
+            self.skipTest('Windows has no SIGTERM')
         served = self.served
         slow = SlowClients(served, 50)
         try:
@@ -402,5 +404,6 @@ if __name__ == '__main__':
     parser = argparse.ArgumentParser()
     for name in ['idehost', 'plugin', 'source']:
         parser.add_argument('--' + name, required=True)
+    parser.add_argument('--windows', action='store_true', help='idehost is the Windows build, under Wine')
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
