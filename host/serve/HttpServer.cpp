@@ -93,7 +93,6 @@ void THttpServer::Run() {
     sockets::Poll(polled, static_cast<int>(std::clamp<long long>(wait.count(), 0, LongestPoll.count())));
     if (polled[0].Readable) waker_.Drain();
     TakeReplies();
-    if (polled[1].Readable) Accept();
     const TClock::time_point now = TClock::now();
     for (size_t i = 0; i < order.size(); ++i) {
       TConnection& connection = *order[i];
@@ -112,6 +111,8 @@ void THttpServer::Run() {
         ++it;
       }
     }
+    // Last, so connections that have just closed no longer count against the bounds.
+    if (polled[1].Readable) Accept();
   }
 }
 
