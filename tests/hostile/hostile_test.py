@@ -309,7 +309,11 @@ class ServedTest(unittest.TestCase):
         finally:
             for client in held:
                 client.close()
-        self.assertEqual(self.read('/api/state')[0], 200)
+        # Served again once the server has seen them close.
+        deadline = time.monotonic() + TIMEOUT
+        while self.read('/api/state')[0] != 200:
+            self.assertLess(time.monotonic(), deadline, 'the closed connections still count')
+            time.sleep(0.1)
 
     def test_sigterm_ends_the_run_while_slow_clients_go_on(self):
         if ARGS.windows:
