@@ -336,6 +336,10 @@ class PathsTest(unittest.TestCase):
     """Paths from the page count by where they lead: a working folder with links out of it."""
 
     def setUp(self):
+        if ARGS.windows:
+            # Wine shows the Windows build these POSIX links as plain files, which no Windows
+            # system would: the Windows path checks are not tried here.
+            self.skipTest('the links are POSIX links')
         self.work = tempfile.mkdtemp(prefix='idehost-paths-')
         self.inside = os.path.join(self.work, 'in')
         self.outside = os.path.join(self.work, 'outside', 'Outside.pas')
