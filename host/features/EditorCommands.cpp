@@ -1,8 +1,9 @@
 // The code editor in idehost's scripts: opening files, moving the cursor and the block,
-// typing, letting time pass, the editor's popup menu, the dialogs' answers, the breakpoints
-// and messages the plug-ins made, and the IDE's shut-down.
+// typing and the other edits, saving, letting time pass, the editor's popup menu, the
+// dialogs' answers, the breakpoints and messages, and the IDE's shut-down.
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
+#include "platform/rtl/CodePages.h"
 
 namespace idehost {
 
@@ -24,6 +25,32 @@ TEditBuffer& TopBuffer(TIDEHost& IDE) {
   return *top;
 }
 
+bool OnOffArgument(const std::string& Word) {
+  if (Word != "on" && Word != "off") throw EScriptUsage();
+  return Word == "on";
+}
+
+// The breakpoint numbered as the breakpoints command numbers them.
+ComPtr<TBreakpoint> BreakpointArgument(TIDEHost& IDE, const std::string& Word) {
+  const auto& breakpoints = IDE.Services().Debugger().Breakpoints();
+  if (breakpoints.empty()) throw EScriptError(u"there are no breakpoints");
+  const auto number = IntegerArgument(Word, "N", 1, static_cast<int64_t>(breakpoints.size()));
+  return breakpoints[static_cast<size_t>(number) - 1];
+}
+
+// "ok", "cancel", or "ok EXPRESSION LOG-RESULT BREAK": an OK with the breakpoint dialog's
+// fields changed to these.
+TDialogAnswer AnswerArgument(const TScriptLine& Line) {
+  const auto [answer, fields] = SplitFirstWord(Line.Arguments);
+  if (answer != "ok" && answer != "cancel") throw EScriptUsage();
+  if (fields.empty()) return {answer == "ok", std::nullopt};
+  if (answer != "ok") throw EScriptUsage();
+  const auto [rest, doBreak] = SplitLastWord(fields);
+  const auto [expression, logResult] = SplitLastWord(rest);
+  if (expression.empty() || rest.empty()) throw EScriptUsage();
+  return {true, TBreakpointFields{TextArgument(expression), OnOffArgument(logResult), OnOffArgument(doBreak)}};
+}
+
 TEditWindow& EditWindow(TIDEHost& IDE) {
   if (!IDE.EditWindow()) throw EScriptError(u"the editor window is not open yet (use 'open PATH')");
   return *IDE.EditWindow();
@@ -43,7 +70,10 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
   Runner.Define("cursor", "cursor LINE COL", [&IDE](const TScriptLine& line) {
     ExpectWords(line, 2);
     const auto words = line.Words();
-    TopBuffer(IDE).SetCursor(EditPosArgument(words[0], words[1]));
+    // As a click in the editor: the block goes, so no later edit reaches text out of sight.
+    TEditBuffer& top = TopBuffer(IDE);
+    top.SetCursor(EditPosArgument(words[0], words[1]));
+    top.ClearBlock();
   });
   Runner.Define("select", "select LINE COL LINE COL", [&IDE](const TScriptLine& line) {
     ExpectWords(line, 4);
@@ -65,6 +95,48 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
                   const String text = TextArgument(line.Arguments);
                   TopBuffer(IDE).TypeText(text);
                 });
+  Runner.Define("lines", "lines FROM COUNT", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 2);
+    const TEditBuffer& top = TopBuffer(IDE);
+    const auto from = static_cast<int32_t>(IntegerArgument(line.Words()[0], "FROM", 1, INT32_MAX));
+    const auto count = static_cast<int32_t>(IntegerArgument(line.Words()[1], "COUNT", 0, INT32_MAX));
+    for (int32_t number = from; number <= top.LineCount() && number - from < count; ++number)
+      IDE.Out() << "line " << number << ' ' << EscapeText(StringToUtf8(AnsiToString(top.LineBytes(number)))) << '\n';
+  });
+  Runner.Define("backspace", "backspace", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 0);
+    TopBuffer(IDE).DeleteBackward();
+  });
+  Runner.Define("delete", "delete", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 0);
+    TopBuffer(IDE).DeleteForward();
+  });
+  Runner.Define("undo", "undo", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 0);
+    TopBuffer(IDE).Undo();
+  });
+  Runner.Define("redo", "redo", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 0);
+    TopBuffer(IDE).Redo();
+  });
+  // The IDE's clipboard: what the popup's Cut, Copy and Paste do.
+  for (const auto& [name, command] : {std::pair{"cut", &TServicesCore::Cut}, std::pair{"copy", &TServicesCore::Copy},
+                                      std::pair{"paste", &TServicesCore::Paste}}) {
+    Runner.Define(name, name, [&IDE, command](const TScriptLine& line) {
+      ExpectWords(line, 0);
+      TopBuffer(IDE);
+      (IDE.Services().*command)();
+    });
+  }
+  Runner.Define("save", "save", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 0);
+    try {
+      TopBuffer(IDE).Save();
+    } catch (const EFCreateError& error) {
+      IDE.Status().Fail();
+      IDE.ReportError(error, BelowWorkingFolder);
+    }
+  });
   Runner.Define("wait", "wait MS", [](const TScriptLine& line) {
     ExpectWords(line, 1);
     Application->AdvanceTime(static_cast<uint32_t>(IntegerArgument(line.Words()[0], "MS", 0, UINT32_MAX)));
@@ -86,11 +158,27 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
       throw EScriptError(Utf8ToString("the editor's popup menu has no item '" + EscapeText(caption) + "'"));
     item->Click();
   });
-  Runner.Define("answer", "answer ok|cancel", [&IDE](const TScriptLine& line) {
+  Runner.Define("answer", "answer ok|cancel (or: answer ok EXPRESSION LOG-RESULT BREAK, the breakpoint dialog's fields, on|off)",
+                [&IDE](const TScriptLine& line) { IDE.Services().AnswerNextDialog(AnswerArgument(line)); });
+  Runner.Define("toggle-breakpoint", "toggle-breakpoint [LINE]", [&IDE](const TScriptLine& line) {
+    if (line.Words().size() > 1) throw EScriptUsage();
+    TEditBuffer& top = TopBuffer(IDE);
+    const int32_t number = line.Words().empty() ? top.TopView()->CursorPos().Line
+                                                : static_cast<int32_t>(IntegerArgument(line.Words()[0], "LINE", 1, top.LineCount()));
+    IDE.Services().Debugger().Toggle(top.GetFileName(), number);
+  });
+  Runner.Define("delete-breakpoint", "delete-breakpoint N", [&IDE](const TScriptLine& line) {
     ExpectWords(line, 1);
-    const std::string answer = line.Words()[0];
-    if (answer != "ok" && answer != "cancel") throw EScriptUsage();
-    IDE.Services().AnswerNextDialog(answer == "ok");
+    IDE.Services().Debugger().Remove(BreakpointArgument(IDE, line.Words()[0]));
+  });
+  Runner.Define("enable-breakpoint", "enable-breakpoint N on|off", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 2);
+    const ComPtr<TBreakpoint> breakpoint = BreakpointArgument(IDE, line.Words()[0]);
+    breakpoint->SetEnabled(OnOffArgument(line.Words()[1]));
+  });
+  Runner.Define("edit-breakpoint", "edit-breakpoint N", [&IDE](const TScriptLine& line) {
+    ExpectWords(line, 1);
+    BreakpointArgument(IDE, line.Words()[0])->Edit(true);
   });
   Runner.Define("breakpoints", "breakpoints", [&IDE](const TScriptLine& line) {
     ExpectWords(line, 0);
@@ -98,7 +186,7 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
     for (const ComPtr<TBreakpoint>& breakpoint : IDE.Services().Debugger().Breakpoints()) {
       IDE.Out() << "breakpoint " << ++number << ' ' << IDE.DisplayName(breakpoint->GetFileName()) << ':'
                 << breakpoint->GetLineNumber() << " log-result=" << OnOff(breakpoint->LogResult())
-                << " break=" << OnOff(breakpoint->DoBreak())
+                << " break=" << OnOff(breakpoint->DoBreak()) << (breakpoint->Enabled() ? "" : " enabled=off")
                 << " expression=" << EscapeText(StringToUtf8(breakpoint->EvalExpression())) << '\n';
     }
   });

@@ -314,6 +314,21 @@ std::string SourceTextAsUtf8(std::string_view Bytes, UINT CodePage) {
   return StringToUtf8(AnsiToString(Bytes, CodePage));
 }
 
+std::string EncodeSourceText(std::string_view Text, TSourceEncoding Encoding, UINT CodePage) {
+  if (Encoding == TSourceEncoding::seBytes) return std::string(Text);
+  const String text = AnsiToString(Text, CodePage);
+  if (Encoding == TSourceEncoding::seUtf8) return std::string(Utf8ByteOrderMark) + StringToUtf8(text);
+  const bool littleEndian = Encoding == TSourceEncoding::seUtf16LE;
+  std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+  bytes.reserve(2 + 2 * text.size());
+  for (const char16_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    bytes += littleEndian ? low : high;
+    bytes += littleEndian ? high : low;
+  }
+  return bytes;
+}
+
 const char* EncodingName(TSourceEncoding Encoding) {
   switch (Encoding) {
     case TSourceEncoding::seUtf8:

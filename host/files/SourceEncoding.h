@@ -1,6 +1,6 @@
 // Source files as an IDE with 8-bit editor buffers reads them: a file that starts with a
 // UTF-8 or UTF-16 byte order mark is held as its text in the ANSI code page, any other file
-// as its bytes.
+// as its bytes; saving writes the text back the way it was read.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,11 @@ TSourceConversion ConvertSourceText(std::string& Text, UINT CodePage);
 // mark decides, else the bytes are in the code page. For files whose text names other files,
 // which keep the characters the code page lacks.
 std::string SourceTextAsUtf8(std::string_view Bytes, UINT CodePage);
+
+// The file's bytes for Text, in the code page's bytes, as it was read from Encoding: as they
+// are, or with the same byte order mark and its characters in UTF-8 or UTF-16. Text that
+// reading changed by nothing comes back as the file was.
+std::string EncodeSourceText(std::string_view Text, TSourceEncoding Encoding, UINT CodePage);
 
 // "UTF-8", "UTF-16 LE" ...
 const char* EncodingName(TSourceEncoding Encoding);

@@ -89,7 +89,7 @@ void TIDEHost::LoadExperts() {
 void TIDEHost::OpenFile(const std::string& Path) {
   const std::filesystem::path absolute = std::filesystem::absolute(Utf8Path(Path)).lexically_normal();
   services_->Open(Utf8ToString(absolute.string()), openBelow_);
-  if (!editWindow_) editWindow_ = std::make_unique<TEditWindow>();
+  if (!editWindow_) editWindow_ = std::make_unique<TEditWindow>(services_.get());
 }
 
 std::string BelowWorkingFolder(std::string Text) {

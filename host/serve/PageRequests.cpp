@@ -172,6 +172,20 @@ json BoxButtons(TMsgDlgButtons Buttons) {
   return names;
 }
 
+// The breakpoint dialog's fields an answer carries (expression, logResult, break), all or none.
+std::optional<TBreakpointFields> BreakpointFields(const json& Answer) {
+  const bool any = Answer.contains("expression") || Answer.contains("logResult") || Answer.contains("break");
+  if (!any) return std::nullopt;
+  const auto field = [&](const char* name) -> const json& {
+    if (!Answer.contains(name)) throw TBadAction{std::string("an answer with the breakpoint's fields needs ") + name};
+    return Answer.at(name);
+  };
+  const json &expression = field("expression"), &logResult = field("logResult"), &doBreak = field("break");
+  if (!expression.is_string()) throw TBadAction{"expression must be text"};
+  if (!logResult.is_boolean() || !doBreak.is_boolean()) throw TBadAction{"logResult and break must be true or false"};
+  return TBreakpointFields{Utf8ToString(expression.get<std::string>()), logResult.get<bool>(), doBreak.get<bool>()};
+}
+
 }  // namespace
 
 TPageRequests::TPageRequests(TIDEHost& IDE, TScriptRunner& Runner, TSessionRecord& Record, std::string Token,
@@ -242,7 +256,14 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
     const auto ok = action.find("ok");
     if (ok == action.end() || !ok->is_boolean()) return ErrorResponse(400, "ok must be true or false");
     if (modal_.is_null()) return ErrorResponse(409, "no dialog is open");
-    Answer(ok->get<bool>());
+    TDialogAnswer answer{ok->get<bool>(), std::nullopt};
+    try {
+      answer.Fields = BreakpointFields(action);
+    } catch (const TBadAction& bad) {
+      return ErrorResponse(400, bad.Reason);
+    }
+    if (answer.Fields && !answer.Ok) return ErrorResponse(400, "only an OK changes the breakpoint's fields");
+    Answer(answer);
     return JsonResponse({{"answered", true}});
   }
   if (!modal_.is_null()) return ErrorResponse(409, "a dialog is open: answer it first");
@@ -306,10 +327,15 @@ std::string TPageRequests::ActionLine(const json& Action) const {
   if (command == "template") return "template " + WordField(Action, "text");
   if (command == "type") return "type " + WordField(Action, "text");
   if (command == "toggle-breakpoint")
-    return "toggle-breakpoint " + std::to_string(IntegerField(Action, "line", 1, INT32_MAX));
-  for (const char* editing : {"backspace", "delete", "undo", "redo", "save", "cut", "copy", "paste"})
-    if (command == editing) return command;
-  for (const char* bare : {"unselect", "options", "ok", "cancel", "shutdown", "clear-messages"})
+    return Action.contains("line") ? "toggle-breakpoint " + std::to_string(IntegerField(Action, "line", 1, INT32_MAX))
+                                   : command;
+  for (const char* numbered : {"delete-breakpoint", "enable-breakpoint", "edit-breakpoint"})
+    if (command == numbered) {
+      std::string line = command + ' ' + std::to_string(IntegerField(Action, "number", 1, INT32_MAX));
+      return command == "enable-breakpoint" ? line + (Action.at("on").get<bool>() ? " on" : " off") : line;
+    }
+  for (const char* bare : {"unselect", "options", "ok", "cancel", "shutdown", "backspace", "delete", "undo", "redo",
+                           "save", "cut", "copy", "paste", "clear-messages", "delete-breakpoints"})
     if (command == bare) return command;
   throw TBadAction{"no action is called '" + command + "'"};
 }
@@ -328,13 +354,17 @@ void TPageRequests::OpenModal(const TModalEvent& Event) {
   answer_.reset();
 }
 
-void TPageRequests::Answer(bool Ok) {
-  record_.RecordAnswer(Ok);
-  answer_ = Ok;
+void TPageRequests::Answer(const TDialogAnswer& Answer) {
+  std::string line = Answer.Ok ? "answer ok" : "answer cancel";
+  if (const std::optional<TBreakpointFields>& fields = Answer.Fields)
+    line += ' ' + ScriptWord(Utf8(fields->Expression)) + (fields->LogResult ? " on" : " off") +
+            (fields->DoBreak ? " on" : " off");
+  record_.RecordAnswer(line);
+  answer_ = Answer;
   modal_ = nullptr;
 }
 
-std::optional<bool> TPageRequests::TakeAnswer() {
+std::optional<TDialogAnswer> TPageRequests::TakeAnswer() {
   return std::exchange(answer_, std::nullopt);
 }
 
@@ -427,7 +457,8 @@ json TPageRequests::BreakpointJson(TBreakpoint& Breakpoint) const {
           {"line", Breakpoint.GetLineNumber()},
           {"expression", Utf8(Breakpoint.EvalExpression())},
           {"logResult", Breakpoint.LogResult()},
-          {"break", Breakpoint.DoBreak()}};
+          {"break", Breakpoint.DoBreak()},
+          {"enabled", Breakpoint.Enabled()}};
 }
 
 json TPageRequests::Breakpoints() const {

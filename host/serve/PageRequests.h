@@ -54,9 +54,9 @@ class TPageRequests {
   void OpenModal(const TModalEvent& Event);
   // Closes the open dialog as the page's answer does; the answer is recorded before the line
   // that raised the dialog.
-  void Answer(bool Ok);
+  void Answer(const TDialogAnswer& Answer);
   // The answer once one was given, taken once.
-  std::optional<bool> TakeAnswer();
+  std::optional<TDialogAnswer> TakeAnswer();
   bool ModalOpen() const { return !modal_.is_null(); }
 
  private:
@@ -85,7 +85,7 @@ class TPageRequests {
   std::string host_;
   nlohmann::json modal_;  // null while no dialog waits
   int modalsOpened_ = 0;
-  std::optional<bool> answer_;
+  std::optional<TDialogAnswer> answer_;
 };
 
 }  // namespace idehost

@@ -123,12 +123,12 @@ class TPageLoop {
 
   // The dialog stays open, serving reads, until the page answers; the answer's request is
   // replied to once the line that raised the dialog has run on.
-  bool AskPage(const TModalEvent& Event) {
+  TDialogAnswer AskPage(const TModalEvent& Event) {
     requests_.OpenModal(Event);
     Reply({200, "application/json", R"({"modal":true})", {}});
     for (;;) {
-      if (StopSignalled) requests_.Answer(false);
-      if (std::optional<bool> answer = requests_.TakeAnswer()) return *answer;
+      if (StopSignalled) requests_.Answer({false, std::nullopt});
+      if (std::optional<TDialogAnswer> answer = requests_.TakeAnswer()) return *answer;
       std::optional<TRequestQueue::TJob> job = queue_.Next();
       if (!job) continue;
       replying_ = std::move(*job);

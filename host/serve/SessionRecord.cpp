@@ -66,12 +66,11 @@ bool TSessionRecord::Run(TScriptRunner& Runner, const std::string& Line, const s
   return understood;
 }
 
-void TSessionRecord::RecordAnswer(bool Ok) {
-  const std::string line = Ok ? "answer ok" : "answer cancel";
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(current_.Line), line);
-  sink_.Text.insert(current_.TranscriptStart, Echo(line));
+void TSessionRecord::RecordAnswer(const std::string& AnswerLine) {
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(current_.Line), AnswerLine);
+  sink_.Text.insert(current_.TranscriptStart, Echo(AnswerLine));
   ++current_.Line;
-  current_.TranscriptStart += Echo(line).size();
+  current_.TranscriptStart += Echo(AnswerLine).size();
 }
 
 }  // namespace idehost

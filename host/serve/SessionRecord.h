@@ -29,7 +29,7 @@ class TSessionRecord {
   bool Run(TScriptRunner& Runner, const std::string& Line, const std::string& SourceName);
   // Records how a dialog raised by the line being run closed, as the answer line that a
   // replay needs before that line.
-  void RecordAnswer(bool Ok);
+  void RecordAnswer(const std::string& AnswerLine);
 
  private:
   struct TStringSink : std::streambuf {

@@ -1,5 +1,7 @@
 #include "host/services/Debugger.h"
 
+#include <algorithm>
+
 namespace idehost {
 
 bool TBreakpoint::Edit(bool AllowKeyChanges) {
@@ -18,6 +20,37 @@ ComPtr<IOTABreakpoint> TDebuggerServices::NewSourceBreakpoint(const String& File
                                                               const ComPtr<IOTAProcess>&) {
   breakpoints_.emplace_back(new TBreakpoint(this, FileName, LineNumber));
   return breakpoints_.back();
+}
+
+void TBreakpointFields::ApplyTo(TBreakpoint& Breakpoint) const {
+  Breakpoint.SetEvalExpression(Expression);
+  Breakpoint.SetLogResult(LogResult);
+  Breakpoint.SetDoBreak(DoBreak);
+}
+
+void TDebuggerServices::Remove(const ComPtr<TBreakpoint>& Breakpoint) {
+  Breakpoint->owner_ = nullptr;
+  std::erase(breakpoints_, Breakpoint);
+}
+
+void TDebuggerServices::Toggle(const String& FileName, int32_t LineNumber) {
+  const size_t before = breakpoints_.size();
+  std::erase_if(breakpoints_, [&](const ComPtr<TBreakpoint>& breakpoint) {
+    const bool there = breakpoint->lineNumber_ == LineNumber && SameText(breakpoint->fileName_, FileName);
+    if (there) breakpoint->owner_ = nullptr;
+    return there;
+  });
+  if (breakpoints_.size() == before) NewSourceBreakpoint(FileName, LineNumber, nullptr);
+}
+
+void TDebuggerServices::MoveLines(const String& FileName, const TLineChange& Change) {
+  std::erase_if(breakpoints_, [&](const ComPtr<TBreakpoint>& breakpoint) {
+    if (!SameText(breakpoint->fileName_, FileName)) return false;
+    const std::optional<int32_t> line = Change.LineAfter(breakpoint->lineNumber_);
+    if (!line) breakpoint->owner_ = nullptr;
+    breakpoint->lineNumber_ = line.value_or(breakpoint->lineNumber_);
+    return !line;
+  });
 }
 
 void TDebuggerServices::Clear() {

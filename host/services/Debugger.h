@@ -1,10 +1,12 @@
 // The host's debugger services: the breakpoints created, in order, each with the dialog
-// that edits it.
+// that edits it; they move with the lines of their file as it is edited.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "host/services/LineChange.h"
 #include "ide/ToolsAPI.h"
 
 namespace idehost {
@@ -29,6 +31,9 @@ class TBreakpoint : public TInterfaced<IOTABreakpoint> {
   bool Edit(bool AllowKeyChanges) override;
 
   int32_t EditCount() const { return editCount_; }
+  // A disabled breakpoint stays in the list and does nothing when its line runs.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool Value) { enabled_ = Value; }
 
  private:
   friend class TDebuggerServices;
@@ -38,7 +43,16 @@ class TBreakpoint : public TInterfaced<IOTABreakpoint> {
   String evalExpression_;
   bool logResult_ = false;
   bool doBreak_ = true;
+  bool enabled_ = true;
   int32_t editCount_ = 0;
+};
+
+// What the breakpoint dialog's fields hold when it closes with OK.
+struct TBreakpointFields {
+  String Expression;
+  bool LogResult = false;
+  bool DoBreak = true;
+  void ApplyTo(TBreakpoint& Breakpoint) const;
 };
 
 // Closes a breakpoint's dialog: true for OK.
@@ -55,6 +69,13 @@ class TDebuggerServices : public TInterfaced<IOTADebuggerServices> {
   void SetDialogHook(TBreakpointDialogHook Hook) { dialogHook_ = std::move(Hook); }
   // In the order of creation.
   const std::vector<ComPtr<TBreakpoint>>& Breakpoints() const { return breakpoints_; }
+  // Deletes one, as the breakpoint list does; its dialog no longer opens.
+  void Remove(const ComPtr<TBreakpoint>& Breakpoint);
+  // What the gutter does: removes the breakpoints on the file's line (letter case ignored),
+  // or sets a plain one there when there is none.
+  void Toggle(const String& FileName, int32_t LineNumber);
+  // The file's breakpoints follow their lines' text; one whose line went goes with it.
+  void MoveLines(const String& FileName, const TLineChange& Change);
   void Clear();
 
  private:

@@ -97,13 +97,206 @@ void TEditBuffer::ClearBlock() {
   blockStart_ = blockAfter_ = CharPosOf(TopView()->CursorPos());
 }
 
-void TEditBuffer::TypeText(const String& Text) {
-  const std::string bytes = StringToAnsi(Text);
-  const size_t offset = ReachPosition(TopView()->CursorPos());
-  text_.insert(offset, bytes);
+void TEditBuffer::SetText(std::string Text) {
+  text_ = std::move(Text);
   TextChanged();
-  modified_ = true;
-  SetCursor(EditPosOf(offset + bytes.size()));
+  undone_.clear();
+  redone_.clear();
+  savedState_ = 0;
+  sealed_ = false;
+}
+
+void TEditBuffer::TypeText(const String& Text) {
+  Insert(TEditKind::ekTyping, Text);
+}
+
+void TEditBuffer::Paste(const String& Text) {
+  Insert(TEditKind::ekOther, Text);
+}
+
+void TEditBuffer::Insert(TEditKind Kind, const String& Text) {
+  const std::string bytes = StringToAnsi(Text);
+  const auto [from, to] = BlockRange();
+  if (bytes.empty() && from == to) return;
+  TUndoUnit& unit = BeginEdit(from < to ? TEditKind::ekOther : Kind);
+  if (from < to) {
+    Splice(unit, from, to, {});
+    SetCursor(EditPosOf(from));
+  }
+  const size_t offset = ReachPosition(TopView()->CursorPos(), unit);
+  Splice(unit, offset, offset, bytes);
+  EndEdit(unit, offset + bytes.size());
+}
+
+void TEditBuffer::DeleteBackward() {
+  if (DeleteBlock()) return;
+  const TOTAEditPos cursor = TopView()->CursorPos();
+  if (cursor.Line > LineCount()) {
+    // Past the text the cursor only moves, as over blanks that are not there.
+    SetCursor(cursor.Col > 1 ? TOTAEditPos{static_cast<int16_t>(cursor.Col - 1), cursor.Line}
+                             : EditPosOf(text_.size()));
+    return;
+  }
+  const TColumnReach reach = ReachColumn(cursor.Line, cursor.Col);
+  if (reach.Beyond > 0) {
+    SetCursor({static_cast<int16_t>(cursor.Col - 1), cursor.Line});
+    return;
+  }
+  const TLineRange line = Lines()[static_cast<size_t>(cursor.Line) - 1];
+  size_t from = 0;
+  if (reach.Bytes > 0)
+    from = line.Start + ReachColumn(cursor.Line, static_cast<int16_t>(cursor.Col - 1)).Bytes;
+  else if (cursor.Line > 1)
+    from = Lines()[static_cast<size_t>(cursor.Line) - 2].End;
+  else
+    return;
+  TUndoUnit& unit = BeginEdit(TEditKind::ekBackspace);
+  Splice(unit, from, line.Start + reach.Bytes, {});
+  EndEdit(unit, from);
+}
+
+void TEditBuffer::DeleteForward() {
+  if (DeleteBlock()) return;
+  const TOTAEditPos cursor = TopView()->CursorPos();
+  if (cursor.Line > LineCount()) return;
+  const TColumnReach reach = ReachColumn(cursor.Line, cursor.Col);
+  const TLineRange line = Lines()[static_cast<size_t>(cursor.Line) - 1];
+  if (reach.Beyond == 0 && line.Start + reach.Bytes < line.End) {
+    const auto next = static_cast<int16_t>(std::min<int32_t>(cursor.Col + 1, INT16_MAX));
+    TUndoUnit& unit = BeginEdit(TEditKind::ekDelete);
+    Splice(unit, line.Start + reach.Bytes, line.Start + ReachColumn(cursor.Line, next).Bytes, {});
+    EndEdit(unit, line.Start + reach.Bytes);
+    return;
+  }
+  if (cursor.Line == LineCount()) return;
+  // The next line joins this one at the cursor, reached with blanks when it is past the end.
+  TUndoUnit& unit = BeginEdit(TEditKind::ekDelete);
+  const size_t at = ReachPosition(cursor, unit);
+  const size_t next = Lines()[static_cast<size_t>(cursor.Line)].Start;
+  Splice(unit, at, next, {});
+  EndEdit(unit, at);
+}
+
+std::pair<size_t, size_t> TEditBuffer::BlockRange() const {
+  if (blockStart_ == blockAfter_) return {0, 0};
+  return std::minmax(static_cast<size_t>(CharPosToPos(blockStart_)), static_cast<size_t>(CharPosToPos(blockAfter_)));
+}
+
+String TEditBuffer::BlockText() const {
+  const auto [from, to] = BlockRange();
+  return AnsiToString(std::string_view(text_).substr(from, to - from));
+}
+
+String TEditBuffer::CutBlock() {
+  const String text = BlockText();
+  DeleteBlock();
+  return text;
+}
+
+bool TEditBuffer::DeleteBlock() {
+  const auto [from, to] = BlockRange();
+  if (from == to) return false;
+  TUndoUnit& unit = BeginEdit(TEditKind::ekOther);
+  Splice(unit, from, to, {});
+  EndEdit(unit, from);
+  return true;
+}
+
+TEditBuffer::TUndoUnit& TEditBuffer::BeginEdit(TEditKind Kind) {
+  redone_.clear();
+  const TOTAEditPos cursor = TopView()->CursorPos();
+  const bool block = !(blockStart_ == blockAfter_);
+  if (!sealed_ && Kind != TEditKind::ekOther && !block && !undone_.empty() && undone_.back().Kind == Kind &&
+      undone_.back().CursorAfter == cursor)
+    return undone_.back();
+  sealed_ = false;
+  undone_.push_back({Kind, ++serials_, {}, cursor, cursor, blockStart_, blockAfter_});
+  return undone_.back();
+}
+
+void TEditBuffer::EndEdit(TUndoUnit& Unit, size_t CursorOffset) {
+  SetCursor(EditPosOf(std::min(CursorOffset, text_.size())));
+  ClearBlock();
+  Unit.CursorAfter = TopView()->CursorPos();
+}
+
+void TEditBuffer::Splice(TUndoUnit& Unit, size_t From, size_t To, std::string_view Bytes, bool Padding) {
+  Unit.Steps.push_back({From, text_.substr(From, To - From), std::string(Bytes), Padding});
+  ApplyStep(From, To - From, Bytes, Padding);
+}
+
+size_t TEditBuffer::LineIndexOf(size_t Offset) const {
+  const std::vector<TLineRange>& lines = Lines();
+  const auto after = std::upper_bound(lines.begin(), lines.end(), Offset,
+                                      [](size_t offset, const TLineRange& line) { return offset < line.Start; });
+  return static_cast<size_t>(after - lines.begin()) - 1;
+}
+
+void TEditBuffer::ApplyStep(size_t Offset, size_t Count, std::string_view Bytes, bool Padding) {
+  const bool told = lineObserver_ && !Padding;
+  if (Count > 0) {
+    TLineChange removal;
+    if (told) {
+      const size_t first = LineIndexOf(Offset), last = LineIndexOf(Offset + Count);
+      removal = {static_cast<int32_t>(first) + 1, static_cast<int32_t>(last - first), 0,
+                 Offset == Lines()[first].Start, Offset + Count < Lines()[last].End};
+    }
+    text_.erase(Offset, Count);
+    TextChanged();
+    if (told && removal.Removed > 0) lineObserver_(removal);
+  }
+  if (!Bytes.empty()) {
+    TLineChange insertion;
+    if (told) {
+      const size_t line = LineIndexOf(Offset);
+      insertion = {static_cast<int32_t>(line) + 1, 0, -LineCount(), Offset == Lines()[line].Start, false};
+    }
+    text_.insert(Offset, Bytes);
+    TextChanged();
+    if (told) {
+      insertion.Inserted += LineCount();
+      if (insertion.Inserted > 0) lineObserver_(insertion);
+    }
+  }
+}
+
+bool TEditBuffer::Undo() {
+  if (undone_.empty()) return false;
+  TUndoUnit unit = std::move(undone_.back());
+  undone_.pop_back();
+  for (auto step = unit.Steps.rbegin(); step != unit.Steps.rend(); ++step)
+    ApplyStep(step->Offset, step->Inserted.size(), step->Removed, step->Padding);
+  SetCursor(unit.CursorBefore);
+  blockStart_ = unit.BlockStart;
+  blockAfter_ = unit.BlockAfter;
+  redone_.push_back(std::move(unit));
+  sealed_ = true;
+  return true;
+}
+
+bool TEditBuffer::Redo() {
+  if (redone_.empty()) return false;
+  TUndoUnit unit = std::move(redone_.back());
+  redone_.pop_back();
+  for (const TEditStep& step : unit.Steps) ApplyStep(step.Offset, step.Removed.size(), step.Inserted, step.Padding);
+  SetCursor(unit.CursorAfter);
+  ClearBlock();
+  undone_.push_back(std::move(unit));
+  sealed_ = true;
+  return true;
+}
+
+void TEditBuffer::Save() {
+  if (conversion_.Lacking > 0)
+    throw EFCreateError(u"Cannot save \"" + fileName_ + u"\": reading it from " + Utf8ToString(EncodingName(conversion_.From)) +
+                        u" put '?' for " + IntToStr(static_cast<int32_t>(conversion_.Lacking)) +
+                        u" characters the code page lacks, which saving would lose");
+  const TFileResult result = ReplaceWholeFile(Utf8Path(StringToUtf8(fileName_)),
+                                              EncodeSourceText(text_, conversion_.From, GetACP()));
+  if (result.Failed())
+    throw EFCreateError(u"Cannot create file \"" + fileName_ + u"\". " + Utf8ToString(result.Reason));
+  savedState_ = undone_.empty() ? 0 : undone_.back().Serial;
+  sealed_ = true;
 }
 
 int32_t TEditBuffer::CharPosToPos(TOTACharPos CharPos) const {
@@ -148,16 +341,16 @@ TOTACharPos TEditBuffer::CharPosOf(TOTAEditPos Pos) const {
   return {static_cast<int16_t>(std::min<size_t>(reach.Bytes + reach.Beyond, INT16_MAX)), Pos.Line};
 }
 
-size_t TEditBuffer::ReachPosition(TOTAEditPos Pos) {
-  const auto lineCount = static_cast<int32_t>(Lines().size());
-  for (int32_t line = lineCount; line < Pos.Line; ++line) text_ += "\r\n";
-  TextChanged();
+size_t TEditBuffer::ReachPosition(TOTAEditPos Pos, TUndoUnit& Unit) {
+  const int32_t lineCount = LineCount();
+  if (Pos.Line > lineCount) {
+    std::string breaks;
+    for (int32_t line = lineCount; line < Pos.Line; ++line) breaks += "\r\n";
+    Splice(Unit, text_.size(), text_.size(), breaks, true);
+  }
   const TLineRange line = Lines()[static_cast<size_t>(std::max(Pos.Line, 1) - 1)];
   const TColumnReach reach = ReachColumn(std::max(Pos.Line, 1), Pos.Col);
-  if (reach.Beyond > 0) {
-    text_.insert(line.End, reach.Beyond, ' ');
-    TextChanged();
-  }
+  if (reach.Beyond > 0) Splice(Unit, line.End, line.End, std::string(reach.Beyond, ' '), true);
   return line.Start + reach.Bytes + reach.Beyond;
 }
 

@@ -1,18 +1,23 @@
 // The host's code editor: a buffer of 8-bit text in the system ANSI code page, with views
-// that each have a cursor, one block, and readers that record what they were asked for.
+// that each have a cursor, one block, and readers that record what they were asked for; it
+// is edited as the user does, with undo, and saved back to its file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/files/SourceEncoding.h"
+#include "host/services/LineChange.h"
 #include "hosting/WholeFiles.h"
 #include "ide/ToolsAPI.h"
 
 namespace idehost {
 
 DECLARE_EXCEPTION(EFOpenError, Exception)
+// A file that cannot be written, or would lose characters if it were.
+DECLARE_EXCEPTION(EFCreateError, Exception)
 
 class TEditBuffer;
 
@@ -60,18 +65,16 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
   TOTACharPos BlockStart() override { return blockStart_; }
   TOTACharPos BlockAfter() override { return blockAfter_; }
 
-  // Text, in the code page's bytes.
+  // Text, in the code page's bytes. Setting it starts the buffer anew, with nothing to undo.
   const std::string& Text() const { return text_; }
-  void SetText(std::string Text) {
-    text_ = std::move(Text);
-    TextChanged();
-  }
+  void SetText(std::string Text);
   // The lines as the editor shows them: how many, and one line's bytes without its break
   // (Line from 1; empty beyond the last).
   int32_t LineCount() const { return static_cast<int32_t>(Lines().size()); }
   std::string_view LineBytes(int32_t Line) const;
-  // True once text was typed and not saved.
-  bool Modified() const { return modified_; }
+  // True while the text differs from what was read or last saved (undoing back to it
+  // counts as no change).
+  bool Modified() const { return undone_.empty() ? savedState_ != 0 : savedState_ != undone_.back().Serial; }
   // What reading the file changed of its bytes.
   const TSourceConversion& Conversion() const { return conversion_; }
 
@@ -91,8 +94,30 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
   void ClearBlock();
   // Inserts Text, in the system ANSI code page, at the cursor and moves the cursor past
   // it; a cursor past the end of its line or of the buffer is first reached with blanks
-  // and line breaks.
+  // and line breaks. Text typed over a block replaces it. Every edit clears the block.
   void TypeText(const String& Text);
+  // Backspace and Delete: the block when there is one, else the character before / at the
+  // cursor; at a line's start / end they join it to the line before / after.
+  void DeleteBackward();
+  void DeleteForward();
+  // The block's text (empty when there is none), and Cut, which deletes it too.
+  String BlockText() const;
+  String CutBlock();
+  // Inserts Text as one edit of its own, over the block when there is one.
+  void Paste(const String& Text);
+  // Undo takes back the last edit (a run of typing, of backspaces or of deletes counts as
+  // one), with the cursor and block it had before; Redo does it again. False when there is
+  // none.
+  bool Undo();
+  bool Redo();
+
+  // Writes the text to the file in the encoding it was read in, replacing the file at once;
+  // the buffer is then unmodified. EFCreateError when the file cannot be written, or when
+  // reading it changed characters to '?', which writing them would make final.
+  void Save();
+
+  // Told of each edit's effect on the lines, so what is kept by line can follow them.
+  void SetLineObserver(std::function<void(const TLineChange&)> Observer) { lineObserver_ = std::move(Observer); }
 
   // Byte offset of a line (from 1) and byte index; positions off the text clamp to the
   // nearest line and to its end.
@@ -106,6 +131,36 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
  private:
   friend class TEditReader;
   int32_t Read(int32_t Position, char* Buffer, int32_t Count);
+
+  // One change of the text: Removed at Offset replaced by Inserted. Blanks and breaks that
+  // only lead to a cursor past the text move no line.
+  struct TEditStep {
+    size_t Offset;
+    std::string Removed;
+    std::string Inserted;
+    bool Padding = false;
+  };
+  enum class TEditKind : uint8_t { ekTyping, ekBackspace, ekDelete, ekOther };
+  // What one Undo takes back.
+  struct TUndoUnit {
+    TEditKind Kind;
+    uint64_t Serial;  // tells the text's states apart, for Modified
+    std::vector<TEditStep> Steps;
+    TOTAEditPos CursorBefore, CursorAfter;
+    TOTACharPos BlockStart, BlockAfter;  // before
+  };
+  // The unit the next steps go to: the last one when an edit of the same kind goes on where
+  // it ended, else a new one.
+  TUndoUnit& BeginEdit(TEditKind Kind);
+  // Replaces the bytes from From up to To with Bytes, recording it in Unit.
+  void Splice(TUndoUnit& Unit, size_t From, size_t To, std::string_view Bytes, bool Padding = false);
+  void ApplyStep(size_t Offset, size_t Count, std::string_view Bytes, bool Padding);
+  void EndEdit(TUndoUnit& Unit, size_t CursorOffset);
+  // The block's byte range, first to last; empty when there is no block.
+  std::pair<size_t, size_t> BlockRange() const;
+  // Deletes the block as one edit; false when there is none.
+  bool DeleteBlock();
+  void Insert(TEditKind Kind, const String& Text);
   // Where a column falls in its line: after Bytes of the line's bytes, and Beyond blanks
   // past its end when the line is shorter.
   struct TColumnReach {
@@ -116,8 +171,10 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
   // The block position (a byte index in the line) of an edit position.
   TOTACharPos CharPosOf(TOTAEditPos Pos) const;
   // The byte offset for Pos, padding the text so that it exists.
-  size_t ReachPosition(TOTAEditPos Pos);
+  size_t ReachPosition(TOTAEditPos Pos, TUndoUnit& Unit);
   TOTAEditPos EditPosOf(size_t Offset) const;
+  // The index (from 0) of the line that holds the byte at Offset.
+  size_t LineIndexOf(size_t Offset) const;
 
   // Where a line starts and where its break begins (or the text ends).
   struct TLineRange {
@@ -134,7 +191,12 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
   TSourceConversion conversion_;
   mutable std::vector<TLineRange> lines_;
   mutable bool linesKnown_ = false;
-  bool modified_ = false;
+  std::vector<TUndoUnit> undone_;  // what Undo takes back, the last at the back
+  std::vector<TUndoUnit> redone_;  // what Redo does again, the next at the back
+  uint64_t serials_ = 0;
+  uint64_t savedState_ = 0;  // the serial of the last unit done when saved; 0: none
+  bool sealed_ = false;      // the last unit takes no more steps
+  std::function<void(const TLineChange&)> lineObserver_;
   std::vector<ComPtr<TEditView>> views_;
   int32_t topView_ = 0;
   TOTACharPos blockStart_{0, 1};

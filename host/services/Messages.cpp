@@ -13,6 +13,11 @@ void TMessageServices::ShowMessageView(const ComPtr<IOTAMessageGroup>&) {
   ++showCount_;
 }
 
+void TMessageServices::MoveLines(const String& FileName, const TLineChange& Change) {
+  for (TToolMessage& message : messages_)
+    if (SameText(message.FileName, FileName)) message.Line = Change.LineAfter(message.Line).value_or(Change.Line);
+}
+
 void TMessageServices::Clear() {
   messages_.clear();
   showCount_ = 0;

@@ -1,9 +1,10 @@
 // The host's message view: the tool messages posted, in order, and how often the view was
-// brought to the front.
+// brought to the front; their places follow the lines of their files as they are edited.
 #pragma once
 
 #include <deque>
 
+#include "host/services/LineChange.h"
 #include "ide/ToolsAPI.h"
 
 namespace idehost {
@@ -26,6 +27,8 @@ class TMessageServices : public TInterfaced<IOTAMessageServices> {
 
   const std::deque<TToolMessage>& ToolMessages() const { return messages_; }
   int32_t ShowCount() const { return showCount_; }
+  // The file's messages follow their lines; one whose line went points where it was.
+  void MoveLines(const String& FileName, const TLineChange& Change);
   void Clear();
 
  private:

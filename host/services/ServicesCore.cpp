@@ -55,7 +55,9 @@ ComPtr<TEditBuffer> TServicesCore::OpenText(const String& FileName, std::string 
     file->Buffer->SetText(std::move(Text));
     return BringToFront(*file);
   }
-  return AddOpenFile(ComPtr<TEditBuffer>(new TEditBuffer(FileName, std::move(Text))));
+  ComPtr<TEditBuffer> buffer(new TEditBuffer(FileName, std::move(Text)));
+  FollowLines(*buffer);
+  return AddOpenFile(std::move(buffer));
 }
 
 ComPtr<TEditBuffer> TServicesCore::FindBuffer(const String& FileName) const {
@@ -70,8 +72,36 @@ ComPtr<TEditBuffer> TServicesCore::LoadBuffer(const String& FileName) {
 
 ComPtr<TEditBuffer> TServicesCore::ReadBuffer(const String& FileName, const std::vector<std::filesystem::path>& Below) {
   ComPtr<TEditBuffer> buffer = TEditBuffer::FromFile(FileName, {maxUnitBytes_, Below});
+  FollowLines(*buffer);
   if (fileReadObserver_) fileReadObserver_(*buffer);
   return buffer;
+}
+
+void TServicesCore::FollowLines(TEditBuffer& Buffer) {
+  // The buffer's observer lives no longer than the buffer, and the services outlive every buffer
+  // they made: the core holds its debugger and message view until it goes.
+  TDebuggerServices* debugger = debugger_.get();
+  TMessageServices* messages = messages_.get();
+  Buffer.SetLineObserver([debugger, messages, name = Buffer.GetFileName()](const TLineChange& change) {
+    debugger->MoveLines(name, change);
+    messages->MoveLines(name, change);
+  });
+}
+
+void TServicesCore::Cut() {
+  if (TopBuffer() && !TopBuffer()->BlockText().empty()) clipboard_ = TopBuffer()->CutBlock();
+}
+
+void TServicesCore::Copy() {
+  if (TopBuffer() && !TopBuffer()->BlockText().empty()) clipboard_ = TopBuffer()->BlockText();
+}
+
+void TServicesCore::Paste() {
+  if (TopBuffer()) TopBuffer()->Paste(clipboard_);
+}
+
+void TServicesCore::ToggleBreakpoint() {
+  if (TopBuffer()) debugger_->Toggle(TopBuffer()->GetFileName(), TopBuffer()->TopView()->CursorPos().Line);
 }
 
 void TServicesCore::ShowInModule(const ComPtr<TEditBuffer>& Buffer, ComPtr<IOTAModule> Module, int32_t Index) {
@@ -152,19 +182,61 @@ std::vector<ComPtr<TEditBuffer>> TServicesCore::OpenBuffers() const {
 
 bool TServicesCore::CloseModal(const TModalEvent& Event) {
   TModalEvent closed = Event;
+  TDialogAnswer answer;
   if (!answers_.empty()) {
-    closed.Ok = answers_.front();
+    answer = std::move(answers_.front());
     answers_.pop_front();
   } else if (modalAnswerer_) {
-    closed.Ok = modalAnswerer_(closed);
+    answer = modalAnswerer_(closed);
   }
+  closed.Ok = answer.Ok;
+  if (answer.Ok && answer.Fields && closed.Breakpoint) answer.Fields->ApplyTo(*closed.Breakpoint);
   if (modalObserver_) modalObserver_(closed);
   return closed.Ok;
 }
 
+namespace {
+
+// The buttons in the order a box shows them, each with its caption and modal result.
+struct TBoxButton {
+  TMsgDlgBtn Button;
+  const char* Caption;
+  int32_t Result;
+};
+constexpr TBoxButton BoxButtons[] = {
+    {mbYes, "Yes", mrYes},       {mbNo, "No", mrNo},          {mbOK, "OK", mrOk},
+    {mbCancel, "Cancel", mrCancel}, {mbAbort, "Abort", mrAbort}, {mbRetry, "Retry", mrRetry},
+    {mbIgnore, "Ignore", mrIgnore}, {mbAll, "All", mrAll},
+};
+
+int32_t ResultOf(TMsgDlgBtn Button) {
+  for (const TBoxButton& button : BoxButtons)
+    if (button.Button == Button) return button.Result;
+  return mrNone;
+}
+
+// OK is the box's default button: OK, else Yes, else its first. Cancel is its cancel
+// button: Cancel, else No, else OK, else its default; Escape presses the same one.
+int32_t BoxResult(TMsgDlgButtons Buttons, bool Ok) {
+  const auto first = [&](std::initializer_list<TMsgDlgBtn> preferred) -> int32_t {
+    for (TMsgDlgBtn button : preferred)
+      if (Buttons.Contains(button)) return ResultOf(button);
+    return mrNone;
+  };
+  int32_t defaultResult = first({mbOK, mbYes});
+  for (const TBoxButton& button : BoxButtons)
+    if (defaultResult == mrNone && Buttons.Contains(button.Button)) defaultResult = button.Result;
+  if (defaultResult == mrNone) defaultResult = mrOk;
+  if (Ok) return defaultResult;
+  const int32_t cancel = first({mbCancel, mbNo, mbOK});
+  return cancel == mrNone ? defaultResult : cancel;
+}
+
+}  // namespace
+
 int32_t TServicesCore::ShowMessageBox(const TMessageDlgRequest& Request) {
   messageBoxes_.push_back(Request);
-  return CloseModal({.MessageBox = &messageBoxes_.back()}) ? mrOk : mrCancel;
+  return BoxResult(Request.Buttons, CloseModal({.MessageBox = &messageBoxes_.back()}));
 }
 
 const char* MessageBoxKind(TMsgDlgType Type) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "host/services/Branding.h"
@@ -39,12 +40,19 @@ struct TModalEvent {
   TBreakpoint* Breakpoint = nullptr;
   bool Ok = true;
 };
+// How a dialog closes: OK (a message box's default button) or Cancel (its cancel button),
+// and for a breakpoint's dialog closed with OK, the fields as the user left them when they
+// were changed.
+struct TDialogAnswer {
+  bool Ok = true;
+  std::optional<TBreakpointFields> Fields = std::nullopt;
+};
 // The kind of a message box as idehost names it: "warning", "error-box", ...
 const char* MessageBoxKind(TMsgDlgType Type);
 using TModalObserver = std::function<void(const TModalEvent& Event)>;
 using TFileReadObserver = std::function<void(TEditBuffer& Buffer)>;
-// Decides how a modal dialog closes (true: OK) when no answer is queued for it.
-using TModalAnswerer = std::function<bool(const TModalEvent& Event)>;
+// Decides how a modal dialog closes when no answer is queued for it.
+using TModalAnswerer = std::function<TDialogAnswer(const TModalEvent& Event)>;
 
 class TServicesCore {
  public:
@@ -94,9 +102,9 @@ class TServicesCore {
   // the top buffer's module is.
   void CloseModule(const ComPtr<IOTAModule>& Module);
 
-  // The next modal dialog closes with OK (true) or Cancel; unanswered ones ask the answerer,
-  // or close with OK without one.
-  void AnswerNextDialog(bool Ok) { answers_.push_back(Ok); }
+  // The next modal dialog closes as Answer says; unanswered ones ask the answerer, or close
+  // with OK without one.
+  void AnswerNextDialog(TDialogAnswer Answer) { answers_.push_back(std::move(Answer)); }
   // Asked for each dialog no queued answer is left for, as a person in front of the IDE is.
   void SetModalAnswerer(TModalAnswerer Answerer) { modalAnswerer_ = std::move(Answerer); }
   // Told of each modal dialog as it closes, so the host can show it.
@@ -107,6 +115,15 @@ class TServicesCore {
   void SetMaxUnitBytes(uint64_t Bytes) { maxUnitBytes_ = Bytes; }
   // Message boxes shown, in order.
   const std::vector<TMessageDlgRequest>& MessageBoxes() const { return messageBoxes_; }
+
+  // The editor's own commands on the top buffer (none while no file is open): the IDE's
+  // clipboard takes the block's text and gives it back at the cursor; the breakpoint of the
+  // cursor's line is set or removed.
+  void Cut();
+  void Copy();
+  void Paste();
+  void ToggleBreakpoint();
+  const String& Clipboard() const { return clipboard_; }
 
  private:
   struct TOpenFile {
@@ -120,6 +137,8 @@ class TServicesCore {
   ComPtr<TEditBuffer> AddOpenFile(ComPtr<TEditBuffer> Buffer);
   ComPtr<TEditBuffer> BringToFront(TOpenFile& File);
   bool CloseModal(const TModalEvent& Event);
+  // Lets what the IDE keeps by line follow the buffer's edits.
+  void FollowLines(TEditBuffer& Buffer);
   int32_t ShowMessageBox(const TMessageDlgRequest& Request);
 
   ComPtr<TServicesObject> services_;
@@ -130,7 +149,8 @@ class TServicesCore {
   ComPtr<TAboutBoxServices> aboutBox_;
   ComPtr<TSplashScreenServices> splashScreen_;
   std::vector<TOpenFile> openFiles_;
-  std::deque<bool> answers_;
+  std::deque<TDialogAnswer> answers_;
+  String clipboard_;
   std::vector<TMessageDlgRequest> messageBoxes_;
   TModalAnswerer modalAnswerer_;
   TModalObserver modalObserver_;

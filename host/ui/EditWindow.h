@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "host/services/ServicesCore.h"
 #include "platform/vcl/ActnPopup.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
@@ -12,7 +13,8 @@ namespace idehost {
 
 class TEditWindow {
  public:
-  TEditWindow();
+  // The editor's own items act on the services' top buffer; without services they do nothing.
+  explicit TEditWindow(TServicesCore* Services = nullptr);
   ~TEditWindow();
   TEditWindow(const TEditWindow&) = delete;
   TEditWindow& operator=(const TEditWindow&) = delete;

@@ -77,6 +77,7 @@ TEST(ServicesCore, ColumnsCountCharactersInADoubleByteCodePage) {
   EXPECT_EQ(buffer->BlockStart(), (TOTACharPos{8, 1}));
   EXPECT_EQ(buffer->BlockAfter(), (TOTACharPos{12, 1}));
 
+  buffer->ClearBlock();
   buffer->SetCursor({3, 1});  // after "本"
   buffer->TypeText(u"語");
   EXPECT_EQ(buffer->Text(), "\x93\xFA\x96\x7B\x8C\xEA := Name;");
@@ -167,7 +168,7 @@ TEST(ServicesCore, LeavesOutServicesAndItsGlobalsGoWithTheirOwner) {
     EXPECT_FALSE(Supports<IOTAModuleServices>(BorlandIDEServices));
     EXPECT_FALSE(Supports<IOTADebuggerServices>(BorlandIDEServices));
     EXPECT_FALSE(Supports<IOTAMessageServices>(BorlandIDEServices));
-    host.AnswerNextDialog(false);
+    host.AnswerNextDialog({false});
     EXPECT_EQ(MessageDlg(u"Sure?", mtConfirmation, {mbOK, mbCancel}, 0), mrCancel);
     EXPECT_EQ(MessageDlg(u"Done", mtInformation, {mbOK}, 0), mrOk);
     EXPECT_EQ(host.MessageBoxes().size(), 2u);

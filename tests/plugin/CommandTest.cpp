@@ -93,7 +93,7 @@ TEST_F(Command, NoTextShowsTheWarningAndNothingElse) {
   };
   for (const auto& c : cases) {
     c.Arrange();
-    ide->AnswerNextDialog(false);  // however the box closes, the command stops
+    ide->AnswerNextDialog({false});  // however the box closes, the command stops
     Click();
     ASSERT_EQ(ide->MessageBoxes().size(), 1u) << c.What;
     const TMessageDlgRequest& box = ide->MessageBoxes()[0];
