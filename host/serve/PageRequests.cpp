@@ -263,6 +263,11 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
       return ErrorResponse(400, bad.Reason);
     }
     if (answer.Fields && !answer.Ok) return ErrorResponse(400, "only an OK changes the breakpoint's fields");
+    // Fields left as the dialog showed them change nothing: the plain OK says as much.
+    if (answer.Fields && modal_.value("kind", "") == "breakpoint" &&
+        Utf8(answer.Fields->Expression) == modal_.value("expression", "") &&
+        answer.Fields->LogResult == modal_.value("logResult", false) && answer.Fields->DoBreak == modal_.value("break", true))
+      answer.Fields.reset();
     Answer(answer);
     return JsonResponse({{"answered", true}});
   }
