@@ -282,7 +282,7 @@ async function showOpen() {
   if (listing.truncated) {
     const note = document.createElement('div');
     note.className = 'truncated';
-    note.textContent = `Only the first ${listing.files.length} units found are listed: the folders hold more.`;
+    note.textContent = `The search stopped at its limit after ${listing.files.length} units: not every unit is listed.`;
     body.append(note);
   }
   openDialog('open', 'Open', body, [['Cancel', closeDialog]]);
