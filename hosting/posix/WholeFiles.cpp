@@ -187,7 +187,7 @@ TOpened OpenResolved(const fs::path& Resolved, const std::vector<fs::path>& Fold
   TDescriptor opened(fd);
   std::error_code error;
   const fs::path actual = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-  if (error) return {TDescriptor(), {TFileStatus::fsFailed, "cannot tell where it lies: " + error.message()}};
+  if (error) return {TDescriptor(), {TFileStatus::fsFailed, "Cannot tell where it lies: " + error.message()}};
   if (!LiesBelow(actual, Folders)) return Outside();
   return {std::move(opened), {}};
 }
