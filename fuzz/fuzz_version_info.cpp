@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TFuzzInput input(Data, Size);

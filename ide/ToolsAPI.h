@@ -7,7 +7,7 @@
 
 #include "platform/rtl/System.h"
 #include "platform/rtl/Variants.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 class TCustomFrame;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/rtl/System.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 inline constexpr UINT ReleaseLettersId = 65520;
 inline constexpr UINT PluginTitleFormatId = 65521;

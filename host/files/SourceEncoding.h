@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 namespace idehost {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/rtl/System.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 #include "hosting/windows/SystemError.h"
 
 void* LoadLibraryFile(const std::string& Path, std::string& Reason) {

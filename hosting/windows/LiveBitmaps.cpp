@@ -1,5 +1,5 @@
 #include "hosting/LiveObjects.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 size_t LiveBitmapCount() {
   return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);

@@ -2,7 +2,7 @@
 #include "hosting/ProcessArguments.h"
 
 #include "platform/rtl/System.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 // After windows.h, which it needs.
 #include <shellapi.h>
 

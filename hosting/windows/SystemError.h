@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 // UTF-8, without the line end the system puts after it.
 std::string SystemErrorText(DWORD Error);

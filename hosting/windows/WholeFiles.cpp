@@ -9,7 +9,7 @@
 #include <vector>
 #include <utility>
 
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 #include "hosting/FileChecks.h"
 #include "hosting/windows/SystemError.h"
 

@@ -5,7 +5,7 @@
 #include <bit>
 #include <string>
 
-#include "platform/win32/CodePageConverter.h"
+#include "platform/winapi/CodePageConverter.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

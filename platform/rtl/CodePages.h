@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/rtl/System.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 inline constexpr UINT CP_WINDOWS_1252 = 1252;
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/rtl/LittleEndian.h"
 #include "platform/rtl/PlatformHost.h"
-#include "platform/win32/LittleEndian.h"
 
 DEFINE_CLASS(TRegIniFile, TObject)
 

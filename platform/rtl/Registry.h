@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/rtl/System.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 DECLARE_EXCEPTION(ERegistryException, Exception)
 

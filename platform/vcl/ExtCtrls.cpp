@@ -47,7 +47,7 @@ void TTimer::Fire() {
 void TTimer::UpdateTimer() {
   TSimulatedClock& clock = Application->Clock();
   if (enabled_ && interval_ != 0 && onTimer_)
-    clock.Start(this, interval_);
+    clock.Start(this, interval_, [this] { Fire(); });
   else
     clock.Stop(this);
 }

@@ -28,7 +28,6 @@ class TTimer : public TComponent {
   virtual void Timer();
 
  private:
-  friend class TSimulatedClock;
   // One tick: an error raised by the handler goes to Application.HandleException.
   void Fire();
   void UpdateTimer();

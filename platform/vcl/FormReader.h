@@ -7,7 +7,7 @@
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FormText.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 // Reads the text of a form into Root; SourceName names the text in errors. Faults are
 // EReadError or EClassNotFound naming the source, the line and the name at fault; the

@@ -7,7 +7,7 @@
 
 #include "platform/rtl/System.h"
 #include "platform/win32/Gdi.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 // A pixel position or size worked out in a wider type, held within int32's range: its ends
 // stand for what lies beyond.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/vcl/ExtCtrls.h"
-
 void TSimulatedClock::Advance(uint32_t Milliseconds) {
   const uint64_t until = now_ + Milliseconds;
   // The next timer is looked up afresh after each tick, since a tick may start, stop or
@@ -12,15 +10,17 @@ void TSimulatedClock::Advance(uint32_t Milliseconds) {
     now_ = entry->Due;
     entry->Due += entry->Interval;
     entry->Sequence = nextSequence_++;
-    entry->Timer->Fire();
+    // A copy: the tick may stop its own timer, which removes the entry.
+    const std::function<void()> tick = entry->Tick;
+    tick();
   }
   now_ = std::max(now_, until);
 }
 
-void TSimulatedClock::Start(TTimer* Timer, uint32_t Interval) {
+void TSimulatedClock::Start(TTimer* Timer, uint32_t Interval, std::function<void()> Tick) {
   Stop(Timer);
   if (Interval == 0) return;  // a timer of no interval never falls due
-  entries_.push_back({Timer, Interval, now_ + Interval, nextSequence_++});
+  entries_.push_back({Timer, std::move(Tick), Interval, now_ + Interval, nextSequence_++});
 }
 
 void TSimulatedClock::Stop(TTimer* Timer) {

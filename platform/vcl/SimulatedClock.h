@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+// Timers are known here only by their address; each one's tick is given with it, so the
+// clock needs nothing of the timer's unit.
 class TTimer;
 
 class TSimulatedClock {
@@ -17,15 +20,16 @@ class TSimulatedClock {
   // were started or last fired.
   void Advance(uint32_t Milliseconds);
 
-  // Timer is due Interval milliseconds from now, and every Interval after; it must be
-  // stopped before it is freed.
-  void Start(TTimer* Timer, uint32_t Interval);
+  // Timer is due Interval milliseconds from now, and every Interval after, when Tick is
+  // called; it must be stopped before it is freed.
+  void Start(TTimer* Timer, uint32_t Interval, std::function<void()> Tick);
   void Stop(TTimer* Timer);
   bool IsRunning(const TTimer* Timer) const;
 
  private:
   struct TEntry {
     TTimer* Timer;
+    std::function<void()> Tick;
     uint32_t Interval;
     uint64_t Due;
     uint64_t Sequence;

@@ -1,6 +1,6 @@
 #include "platform/win32/Gdi.h"
 
-#include "platform/win32/LittleEndian.h"
+#include "platform/rtl/LittleEndian.h"
 
 namespace {
 

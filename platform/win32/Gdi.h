@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 // A decoded picture: Pixels holds Width * Height colours, top row first.
 struct TGdiImage {

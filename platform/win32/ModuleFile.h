@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 // The full path (UTF-8) of the loaded module whose handle this is; null stands for the
 // executable. Empty when the handle is no loaded module.

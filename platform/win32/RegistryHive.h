@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/System.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 // The registry's limits: a value name of 16,383 characters, a key name of 255, and keys 512
 // levels deep below the root.

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/win32/LittleEndian.h"
+#include "platform/rtl/LittleEndian.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/System.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 // A resource type or name: an ordinal, or a string.
 struct TResourceId {

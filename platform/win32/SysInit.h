@@ -2,7 +2,7 @@
 // each library finds its own resources through it.
 #pragma once
 
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 // The module that contains the given address.
 HMODULE ModuleFromAddress(const void* address);

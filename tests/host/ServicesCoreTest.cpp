@@ -9,7 +9,7 @@
 #include "hosting/ProcessBindings.h"
 #include "hosting/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 #include "tests/support/PlatformSupport.h"
 #include "tests/support/TempFiles.h"
 

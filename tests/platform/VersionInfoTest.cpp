@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 #include "tests/support/ResourceImageWriters.h"
 #include "tests/support/TempFiles.h"
 

@@ -1,6 +1,6 @@
 // The stand-in's code pages: iconv converts them, and the system ANSI code page is the one
 // host sets.
-#include "platform/win32/CodePageConverter.h"
+#include "platform/winapi/CodePageConverter.h"
 
 #include <iconv.h>
 

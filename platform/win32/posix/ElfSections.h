@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 #pragma GCC visibility push(hidden)
 

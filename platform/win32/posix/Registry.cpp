@@ -10,7 +10,7 @@
 
 #include "platform/rtl/PlatformHost.h"
 #include "platform/win32/RegistryHive.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 // An open key: the key, the hive generation it was opened in, the rights asked for, how deep
 // it lies below the root, and whether something was written through it (a key made or a

@@ -5,11 +5,11 @@
 #include <list>
 #include <mutex>
 
-#include "platform/win32/LittleEndian.h"
+#include "platform/rtl/LittleEndian.h"
 #include "platform/win32/ModuleFile.h"
 #include "platform/win32/ResourceFile.h"
 #include "platform/win32/posix/ElfSections.h"
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 namespace {
 

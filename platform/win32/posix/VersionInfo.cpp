@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/rtl/LittleEndian.h"
 #include "platform/rtl/System.h"
-#include "platform/win32/LittleEndian.h"
-#include "platform/win32/posix/ElfSections.h"
 #include "platform/win32/ResourceFile.h"
-#include "platform/win32/Windows.h"
+#include "platform/win32/posix/ElfSections.h"
+#include "platform/winapi/Windows.h"
 
 namespace {
 

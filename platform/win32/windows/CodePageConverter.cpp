@@ -1,6 +1,6 @@
 // Code pages on Windows: the system converts them (MultiByteToWideChar, WideCharToMultiByte),
 // and the system ANSI code page is the system's own.
-#include "platform/win32/CodePageConverter.h"
+#include "platform/winapi/CodePageConverter.h"
 
 #include "platform/rtl/CodePages.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 // The caller checks that the two or four bytes at p lie within its data.
 inline WORD WordAt(const BYTE* p) {

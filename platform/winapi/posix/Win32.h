@@ -1,6 +1,6 @@
 // The stand-in's declarations of the few Win32 calls and types the platform and the plug-in
 // use, with their Win32 meaning: resources come from the module's compiled resource section,
-// the registry from a hive the host owns. Include platform/win32/Windows.h, not this.
+// the registry from a hive the host owns. Include platform/winapi/Windows.h, not this.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 // The Win32 calls and types the platform and the plug-in use. On Windows they are the real
-// API; elsewhere they are the stand-in's (platform/win32/posix/), with the same meaning.
+// API; elsewhere they are the stand-in's (declared in posix/Win32.h, made in
+// platform/win32/posix/), with the same meaning. The platform's lowest layer: it includes
+// nothing of the platform's but the stand-in's declarations.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +20,7 @@
 // Whether the calls are the stand-in's rather than the system's, for what only one can do.
 inline constexpr bool Win32StandIn = false;
 #else
-#include "platform/win32/posix/Win32.h"
+#include "platform/winapi/posix/Win32.h"
 inline constexpr bool Win32StandIn = true;
 #endif
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32/Windows.h"
+#include "platform/winapi/Windows.h"
 
 class TCodePageConverter {
  public:
