@@ -293,9 +293,9 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
 }
 
 // What an action changed, in its own reply, so the page draws it without asking again: the
-// state, the breakpoints, the messages and the lines of the top file the page has in view.
+// state and the lines of the top file the page has in view.
 json TPageRequests::ActionReply(const std::string& Line, const json& Action) const {
-  json reply = {{"line", Line}, {"state", State()}, {"breakpoints", Breakpoints()}, {"messages", Messages()}};
+  json reply = {{"line", Line}, {"state", State()}};
   const auto view = Action.find("view");
   const ComPtr<TEditBuffer> top = ide_.Services().TopBuffer();
   if (top && view != Action.end() && view->is_object()) {
@@ -390,6 +390,8 @@ json TPageRequests::State() const {
                 {"shutDown", ide_.HasShutDown()},
                 {"title", Utf8(ide_.Settings().Title)},
                 {"menu", MenuItems()},
+                {"breakpoints", Breakpoints()},
+                {"messages", Messages()},
                 {"transcriptLength", record_.Transcript().size()}};
   if (top) {
     const TOTAEditPos cursor = top->TopView()->CursorPos();

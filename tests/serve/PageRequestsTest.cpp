@@ -315,9 +315,9 @@ TEST(PageRequests, AnActionsReplyCarriesWhatItChanged) {
   EXPECT_EQ(selected["lines"]["from"], 33);
   EXPECT_EQ(selected["lines"]["lines"], nlohmann::json({"begin", "  FName := Edit1.Text;"}));
   const nlohmann::json clicked = host.Json(Action(R"({"command":"click","caption":"Trace&pin"})"));
-  ASSERT_EQ(clicked["breakpoints"].size(), 1u);
-  EXPECT_EQ(clicked["breakpoints"][0]["expression"], "CodeSite.Send('Edit1.Text', Edit1.Text)");
-  EXPECT_FALSE(clicked["messages"].empty());
+  ASSERT_EQ(clicked["state"]["breakpoints"].size(), 1u);
+  EXPECT_EQ(clicked["state"]["breakpoints"][0]["expression"], "CodeSite.Send('Edit1.Text', Edit1.Text)");
+  EXPECT_FALSE(clicked["state"]["messages"].empty());
   EXPECT_FALSE(clicked.contains("lines")) << "no view, no lines";
 }
 

@@ -131,22 +131,23 @@ function drawEditor() {
   const from = Math.max(view.first - 1, held.from);
   const to = Math.min(view.first + view.count, held.from + held.lines.length - 1);
   const marks = new Set(breakpoints.filter((b) => b.file === file.name).map((b) => b.line));
-  const drawnRows = [];
-  for (let line = from; line <= to; ++line) drawnRows.push(row(line, heldLine(line) ?? '', marks.has(line)));
-  if (!drawnRows.length) return;  // the lines for this place are on their way: what is drawn stays
-  rows.style.top = (from - 1) * LineHeight + 'px';
-  rows.replaceChildren(...drawnRows);
+  const shapes = [];
+  for (let line = from; line <= to; ++line) shapes.push(rowShape(line, heldLine(line) ?? '', marks.has(line)));
+  if (!shapes.length) return;  // the lines for this place are on their way: what is drawn stays
+  // Only the rows that changed are made anew, so a click costs its one or two rows.
+  const keys = shapes.map((shape) => JSON.stringify(shape));
+  if (drawnRows.file === file.name && drawnRows.from === from && drawnRows.keys.length === keys.length) {
+    keys.forEach((key, i) => { if (key !== drawnRows.keys[i]) rows.children[i].replaceWith(row(shapes[i])); });
+  } else {
+    rows.style.top = (from - 1) * LineHeight + 'px';
+    rows.replaceChildren(...shapes.map(row));
+  }
+  drawnRows = {file: file.name, from, keys};
 }
+let drawnRows = {file: null, from: 0, keys: []};
 
-function row(line, text, marked) {
-  const element = document.createElement('div');
-  element.className = 'line';
-  element.dataset.line = line;
-  const gutter = document.createElement('span');
-  gutter.className = 'gutter' + (marked ? ' breakpoint' : '');
-  gutter.textContent = line;
-  const body = document.createElement('span');
-  body.className = 'text';
+// What a row shows: its text, its mark, the caret's column (0 for none) and the selected columns.
+function rowShape(line, text, marked) {
   const cursor = cursorShown();
   const caretCol = cursor && cursor.line === line ? cursor.col : 0;
   // Past the line's end the cursor stands in blanks, as the editor's does.
@@ -157,6 +158,18 @@ function row(line, text, marked) {
     selectedFrom = line === block.fromLine ? block.fromCol : 1;
     selectedTo = line === block.toLine ? block.toCol : shown.length + 2;
   }
+  return {line, shown, marked, caretCol, selectedFrom, selectedTo};
+}
+
+function row({line, shown, marked, caretCol, selectedFrom, selectedTo}) {
+  const element = document.createElement('div');
+  element.className = 'line';
+  element.dataset.line = line;
+  const gutter = document.createElement('span');
+  gutter.className = 'gutter' + (marked ? ' breakpoint' : '');
+  gutter.textContent = line;
+  const body = document.createElement('span');
+  body.className = 'text';
   const cuts = [...new Set([1, selectedFrom, selectedTo, caretCol || 1, shown.length + 1])]
     .filter((c) => c >= 1 && c <= shown.length + 1).sort((a, b) => a - b);
   for (let i = 0; i < cuts.length; ++i) {

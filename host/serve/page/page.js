@@ -17,8 +17,8 @@ async function read(path, as = 'json') {
   return as === 'json' ? response.json() : response.text();
 }
 
-// Actions run one after another. One action is one request: its reply carries what it changed
-// (the state, the breakpoints, the messages and the lines the editor has in view), drawn as it
+// Actions run one after another. One action is one request: its reply carries the state after
+// it (with the breakpoints and messages) and the lines the editor has in view, drawn as it
 // arrives; a reply without them (a dialog opened, a refusal) is followed by a fresh look.
 function act(action, path = '/api/action') {
   busy = busy.then(async () => {
@@ -30,32 +30,35 @@ function act(action, path = '/api/action') {
     $('status').textContent = reply.error ? reply.error : (reply.line || '');
     $('status').className = reply.error ? 'error' : '';
     if (reply.script !== undefined) { shutDown(reply); return; }
-    if (reply.state) await showReply(reply);
+    if (reply.state) await show(reply.state, true, reply.lines);
     else await refresh();
   }).catch((error) => { if (!(error instanceof ServerGone)) $('status').textContent = String(error); });
   return busy;
 }
 
-async function showReply(reply) {
-  const before = state;
-  state = reply.state;
-  breakpoints = reply.breakpoints;
-  showTitle();
-  showEditor(reply.lines);
-  showBreakpoints();
-  showMessages(reply.messages);
-  // The panes the editor does not hold are read after the frame that shows the editor.
-  if (state.transcriptLength !== before.transcriptLength) showSession();
-  showModules();
-  await showDialogs(true);
+// A fresh look at the IDE, unless the state was just seen.
+async function refresh(redrawDialogs = true, seen = null) {
+  await show(seen || await read('/api/state'), redrawDialogs);
 }
 
-async function refresh(redrawDialogs = true) {
-  state = await read('/api/state');
-  breakpoints = await read('/api/breakpoints');
+// Draws a state; the panes read apart (the session, the modules) draw when their reads come,
+// after the frame that shows the editor, and hold up no action.
+async function show(seen, redrawDialogs, lines = null) {
+  const before = state;
+  state = seen;
+  breakpoints = state.breakpoints;
   showTitle();
-  await Promise.all([showEditor(), showBreakpoints(), showMessages(), showModules(), showSession()]);
+  showEditor(lines);
+  showBreakpoints();
+  showMessages(state.messages);
+  if (state.transcriptLength !== before.transcriptLength || !before.transcriptLength) afterNextFrame(showSession);
+  afterNextFrame(showModules);
   await showDialogs(redrawDialogs);
+}
+
+// Work that would hold up the frame showing what the user did waits for the frame after it.
+function afterNextFrame(work) {
+  requestAnimationFrame(() => setTimeout(work));
 }
 
 // A dialog is drawn anew after an action, not as time passes, so typing in it is not undone.
@@ -138,7 +141,7 @@ async function poll() {
     return;
   }
   if (seen && JSON.stringify(seen) !== JSON.stringify(state)) {
-    busy = busy.then(() => refresh(!typingInDialog())).catch(() => {});
+    busy = busy.then(() => refresh(!typingInDialog(), seen)).catch(() => {});
     await busy;
   }
   setTimeout(poll, serverGone ? retryMs : PollMs);
