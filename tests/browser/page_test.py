@@ -97,7 +97,8 @@ class PageTest(PageCase):
         self.wait_for(lambda: self.line_in_view(34), 'the line of the message in view')
         self.browser.find_element(By.ID, 'clear-messages').click()
         self.wait_for(lambda: not self.browser.find_elements(By.CSS_SELECTOR, '#messages tbody tr'), 'the messages cleared')
-        self.assertIn('clear-messages', self.script())
+        # The session pane is drawn after the frame that shows what the action changed.
+        self.wait_for(lambda: 'clear-messages' in self.script(), 'the clear recorded')
 
     def test_file_open_filters_and_opens_by_keyboard(self):
         listing = json.loads(self.served.request('/api/files')[1])
@@ -244,7 +245,7 @@ class PageTest(PageCase):
         self.browser.switch_to.window(first)
         self.dialog_closed()
         self.wait_for(lambda: [row[:2] for row in self.breakpoint_rows()] == [[GREETER, '34']], 'the breakpoint in the first tab')
-        self.assertEqual(self.script().count('answer ok'), 1)
+        self.wait_for(lambda: self.script().count('answer ok') == 1, 'the one answer recorded')
 
     def test_a_stopped_server_is_told_plainly(self):
         self.wait_for(lambda: 'open ' + GREETER in self.script(), 'the session')

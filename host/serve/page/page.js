@@ -52,7 +52,9 @@ async function show(seen, redrawDialogs, lines = null) {
   showBreakpoints();
   showMessages(state.messages);
   if (state.transcriptLength !== before.transcriptLength || !before.transcriptLength) afterNextFrame(showSession);
-  afterNextFrame(showModules);
+  // The modules change as files open (a project's among them): only then is the pane read again.
+  const names = (files) => JSON.stringify((files || []).map((file) => file.name));
+  if (names(state.files) !== names(before.files) || !before.transcriptLength) afterNextFrame(showModules);
   await showDialogs(redrawDialogs);
 }
 
