@@ -555,12 +555,14 @@ class TFileLayout {
       if (!block) return false;
       const size_t first = i;
       String name;
+      std::string_view rest = line.substr(1);
       if (line[0] == '"') {
-        std::string_view rest = line;
+        rest = line;
         name = FileText(ReadQuoted(rest, 0));
       }
+      rest = TrimLeft(rest, SpaceAndTab);
+      if (ConsumePrefix(rest, "=") && Trim(rest, SpaceAndTab) == "-") return false;
       while (Trim(Content(i), SpaceAndTab).ends_with('\\') && i + 1 < lines_.size()) ++i;
-      if (Trim(line.substr(line.find('=') + 1), SpaceAndTab) == "-") return false;
       if (!block->Values.emplace(Folded(name), std::pair{first, i}).second) return false;
       block->Last = i;
     }
@@ -616,11 +618,11 @@ class TFileLayout {
         text += lines_[i];
       }
       if (const auto more = added.find(i); more != added.end()) {
-        if (!text.ends_with('\n')) text += lineEnd;
+        EndLine(text, lineEnd);
         text += more->second;
       }
     }
-    if (!appended.empty() && !text.ends_with('\n')) text += lineEnd;
+    if (!appended.empty()) EndLine(text, lineEnd);
     return text + appended;
   }
 
@@ -630,6 +632,12 @@ class TFileLayout {
     if (line.ends_with('\n')) line.remove_suffix(1);
     if (line.ends_with('\r')) line.remove_suffix(1);
     return line;
+  }
+
+  // Ends the text's last line when the file's end cut it (after its CR, perhaps).
+  static void EndLine(std::string& text, const std::string& lineEnd) {
+    if (text.ends_with('\n')) return;
+    text += text.ends_with('\r') ? "\n" : lineEnd;
   }
 
   static std::string Terminated(const std::string& lines, const std::string& lineEnd) {

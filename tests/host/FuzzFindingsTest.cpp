@@ -1,6 +1,8 @@
 // Inputs the fuzz targets found faults with, kept so the faults stay mended.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "host/files/RegistryFile.h"
 
 namespace {
@@ -43,3 +45,14 @@ TEST(FuzzFindings, ACarriageReturnInQuotedDataReadsAndIsWrittenBackAsHex) {
 }
 
 }  // namespace
+
+// A file that ends in a CR without its LF: a line added after it must not leave the CR alone.
+TEST(FuzzFindings, ALineAddedAfterALastLoneCarriageReturnEndsThatLine) {
+  const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r";
+  const std::optional<std::string> edited = idehost::EditedRegistryText(
+      text, {{u"B", TRegistryValue{u"x", REG_DWORD, {1, 0, 0, 0}}}}, idehost::TRegistryFileForm::rffUtf8);
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(*edited, text + "\n\r\n[HKEY_CURRENT_USER\\B]\r\n\"x\"=dword:00000001\r\n");
+  TRegistryHive hive;
+  EXPECT_FALSE(ParseRegistryText(*edited, u"r.reg", hive).Failed());
+}
