@@ -6,6 +6,7 @@
 #   tools/update-scenarios.sh [NAME...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target idehost TracepinXE102 >/dev/null
 
