@@ -2,6 +2,7 @@
 block by mouse and by keys, the popup on what is shown, typing, the tabs. Each test starts its
 own idehost with the plug-in loaded and GreeterMain.pas open."""
 import os
+import shutil
 import sys
 import unittest
 
@@ -17,7 +18,9 @@ EDIT1_TEXT = ((34, 12), (34, 22))
 FCOUNT = (35, 9)
 
 
-class EditorTest(PageCase):
+class EditorCase(PageCase):
+    """What a person does in the editor, and what it then shows."""
+
     def drag(self, start, end):
         actions = ActionChains(self.browser)
         actions.w3c_actions.pointer_action.move_to_location(*self.point(*start))
@@ -55,6 +58,10 @@ class EditorTest(PageCase):
         """The session's script as the IDE recorded it."""
         return self.served.request('/api/script')[1].splitlines()
 
+    def top_file(self):
+        state = self.state()
+        return state['files'][state['top']]['name']
+
     def click_at(self, line, col):
         self.pointer_at(line, col).click().perform()
 
@@ -77,6 +84,8 @@ class EditorTest(PageCase):
             const selected = [...document.querySelectorAll('#editor .selected')].map((s) => s.textContent).join('');
             return [Number(row.dataset.line), col, selected];''')
 
+
+class EditorTest(EditorCase):
     def test_tracepin_takes_the_cursor_and_block_the_page_shows(self):
         # (what the user does after selecting Edit1.Text, where the right-click goes, what Tracepin names)
         cases = [('clicks FCount', FCOUNT, 'FCount'),
@@ -213,6 +222,112 @@ class EditorTest(PageCase):
         messages = self.js('return [...document.querySelectorAll("#messages tbody tr")].map((tr) => tr.textContent)')
         self.assertEqual(sum('CodeSiteLogging NOT FOUND' in m for m in messages), 1, 'only the first click found it')
         self.assertTrue(any(line.startswith('type ') for line in self.script()), 'the typing recorded')
+
+
+    def test_each_tab_keeps_its_scroll_position_and_cursor(self):
+        scroll = lambda: self.js('return document.getElementById("editor").scrollTop')
+        tab = lambda name: self.js('document.querySelector(`#tabs .tab[title="${arguments[0]}"]`).click()', name)
+        self.click_at(30, 2)
+        self.js('document.getElementById("editor").scrollTop = 160')
+        self.wait_for(lambda: scroll() == 160, 'the scroll')
+        tab('examples/Greeter/Greeter.dpr')
+        self.wait_for(lambda: self.top_file().endswith('Greeter.dpr'), 'the dpr on top')
+        self.assertEqual(scroll(), 0)
+        self.click_at(5, 3)
+        self.settled()
+        for name, cursor, top in [(GREETER, (30, 2), 160), ('examples/Greeter/Greeter.dpr', (5, 3), 0)]:
+            with self.subTest(tab=name):
+                tab(name)
+                self.wait_for(lambda: self.top_file() == name, 'the tab on top')
+                self.settled()
+                self.assertEqual(scroll(), top)
+                self.assertEqual(self.drawn()[:2], list(cursor))
+
+
+class ScrollTest(EditorCase):
+    """A long unit scrolls a screen at a time with every line of each frame drawn."""
+
+    def unit_on_top(self):
+        unit = os.path.join(self.work, 'Long.pas')
+        with open(unit, 'w', newline='') as f:
+            f.writelines(f'  Step{line}; // line {line}\r\n' for line in range(1, 5001))
+        return unit
+
+    def test_a_scroll_draws_its_lines_in_its_first_frame(self):
+        for screen in range(12):
+            # Once the lines asked after the last scroll are in, a screen on is held already.
+            self.wait_for(lambda: self.js('return held.from + held.lines.length > Math.floor(('
+                                          'document.getElementById("editor").scrollTop + '
+                                          '2 * document.getElementById("editor").clientHeight) / 16)'), 'the margin')
+            missing = self.browser.execute_async_script('''
+                const done = arguments[0], editor = document.getElementById('editor');
+                editor.scrollTop += editor.clientHeight;
+                requestAnimationFrame(() => {
+                  const first = Math.floor(editor.scrollTop / 16) + 1;
+                  const last = Math.floor((editor.scrollTop + editor.clientHeight - 1) / 16) + 1;
+                  const missing = [];
+                  for (let line = first; line <= last; ++line)
+                    if (!document.querySelector(`#editor .line[data-line="${line}"] .text`)?.textContent.endsWith(`line ${line}`))
+                      missing.push(line);
+                  done(missing);
+                });''')
+            self.assertEqual(missing, [], f'screen {screen + 1}')
+
+
+class EditingTest(EditorCase):
+    """Keys that change the text, on a copy of GreeterMain.pas, which they save."""
+
+    def unit_on_top(self):
+        self.copy = os.path.join(self.work, 'GreeterMain.pas')
+        shutil.copy(os.path.join(pagecase.ARGS.source, GREETER), self.copy)
+        return self.copy
+
+    def line_text(self, line):
+        return self.js('return document.querySelector(`#editor .line[data-line="${arguments[0]}"] .text`)?.textContent',
+                       line)
+
+    def test_keys_edit_undo_and_save(self):
+        self.click_at(34, 3)
+        # (keys, lines 34 and 35 as then drawn, the cursor)
+        steps = [(['X'], '  XFName := Edit1.Text;', '  Inc(FCount);', (34, 4)),
+                 ([Keys.BACKSPACE], '  FName := Edit1.Text;', '  Inc(FCount);', (34, 3)),
+                 ([Keys.DELETE], '  Name := Edit1.Text;', '  Inc(FCount);', (34, 3)),
+                 ([(Keys.CONTROL, 'z')], '  FName := Edit1.Text;', '  Inc(FCount);', (34, 3)),
+                 ([(Keys.CONTROL, 'y')], '  Name := Edit1.Text;', '  Inc(FCount);', (34, 3)),
+                 ([Keys.ENTER], '  ', 'Name := Edit1.Text;', (35, 1)),
+                 ([Keys.TAB], '  ', '  Name := Edit1.Text;', (35, 3))]
+        for keys, line34, line35, cursor in steps:
+            with self.subTest(keys=keys):
+                for key in keys:
+                    if isinstance(key, tuple):
+                        self.chord(*key)
+                    else:
+                        self.press(key)
+                state = self.settled()
+                self.assertEqual([self.line_text(34), self.line_text(35)], [line34, line35])
+                self.assertEqual(state['cursor'], {'line': cursor[0], 'col': cursor[1]})
+        self.assertTrue(self.browser.find_elements(By.CSS_SELECTOR, '#tabs .tab.top.modified'))
+        self.chord(Keys.CONTROL, 's')
+        self.settled()
+        self.wait_for(lambda: not self.browser.find_elements(By.CSS_SELECTOR, '#tabs .tab.modified'), 'the mark gone')
+        with open(self.copy, newline='') as saved:
+            self.assertIn('\n  \r\n  Name := Edit1.Text;\n', saved.read())
+
+    def test_f5_and_the_gutter_toggle_a_breakpoint_and_a_paste_types(self):
+        self.click_at(35, 4)
+        marked = lambda line: bool(self.browser.find_elements(
+            By.CSS_SELECTOR, f'#editor .line[data-line="{line}"] .gutter.breakpoint'))
+        gutter = lambda line: self.browser.find_element(By.CSS_SELECTOR, f'#editor .line[data-line="{line}"] .gutter')
+        for toggle, line in [(lambda: self.press(Keys.F5), 35), (lambda: gutter(30).click(), 30)]:
+            for on in [True, False]:
+                toggle()
+                self.settled()
+                self.assertEqual(marked(line), on, f'line {line}')
+        self.js('const data = new DataTransfer();'
+                'data.setData("text/plain", "Pasted");'
+                'document.getElementById("editor").dispatchEvent(new ClipboardEvent("paste", {clipboardData: data}));')
+        self.settled()
+        self.assertEqual(self.line_text(35), '  IPastednc(FCount);')
 
 
 class ManyTabsTest(PageCase):

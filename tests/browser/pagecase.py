@@ -75,10 +75,13 @@ class PageCase(unittest.TestCase):
 
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix='idehost-page-')
-        self.served = Served(self.work, opened=self.opened_first())
+        self.served = Served(self.work, self.unit_on_top(), opened=self.opened_first())
         self.browser = chromium(self.work)
         self.browser.get(self.served.url)
         self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#editor .line[data-line="1"]'))
+
+    def unit_on_top(self):
+        return GREETER
 
     def opened_first(self):
         """Files the start-up script opens before GreeterMain.pas, which is on top."""

@@ -245,18 +245,13 @@ function actDrawn(action, cursor, block) {
   });
 }
 
-// The cursor put at a place, the block cleared, in one line: where the IDE holds no block moving
-// the cursor is enough; where it may hold one (shown, or an action that changes it still
-// unanswered), a block of nothing there clears it.
-function moveCursor(at, hadBlock = false) {
-  const action = hadBlock || blockShown() || state.block || drawnActions > 0
-    ? {command: 'select', fromLine: at.line, fromCol: at.col, toLine: at.line, toCol: at.col}
-    : {command: 'cursor', line: at.line, col: at.col};
-  return actDrawn(action, at, null);
+// The cursor put at a place clears the block, as a click does.
+function moveCursor(at) {
+  return actDrawn({command: 'cursor', line: at.line, col: at.col}, at, null);
 }
 
-function selectTo(anchor, at, hadBlock = false) {
-  if (samePosition(anchor, at)) return moveCursor(at, hadBlock);
+function selectTo(anchor, at) {
+  if (samePosition(anchor, at)) return moveCursor(at);
   return actDrawn({command: 'select', fromLine: anchor.line, fromCol: anchor.col, toLine: at.line, toCol: at.col},
                   at, blockBetween(anchor, at));
 }
@@ -293,7 +288,7 @@ editor.addEventListener('pointerdown', (event) => {
   lastDown = {time: second ? -Infinity : event.timeStamp, ...at};
   if (second) { selectWord(at); return; }
   const anchor = event.shiftKey && cursorShown() ? anchorShown() : at;
-  drag = {anchor, at, pointer: event.pointerId, hadBlock: !!blockShown()};
+  drag = {anchor, at, pointer: event.pointerId};
   editor.setPointerCapture(event.pointerId);
   drawn = {cursor: at, block: blockBetween(anchor, at)};
   drawEditor();
@@ -336,11 +331,11 @@ function followOutside(y) {
 
 function endDrag() {
   if (!drag) return;
-  const {anchor, at, hadBlock} = drag;
+  const {anchor, at} = drag;
   drag = null;
   cancelAnimationFrame(following);
   following = 0;
-  selectTo(anchor, at, hadBlock);
+  selectTo(anchor, at);
 }
 editor.addEventListener('pointerup', (event) => {
   if (drag && event.pointerId === drag.pointer) { dragTo(event.clientX, event.clientY); endDrag(); }
