@@ -143,7 +143,10 @@ async function poll() {
     return;
   }
   if (seen && JSON.stringify(seen) !== JSON.stringify(state)) {
-    busy = busy.then(() => refresh(!typingInDialog(), seen)).catch(() => {});
+    // Time passing on the IDE's clock changes the transcript alone: no dialog is drawn anew
+    // for it, so one being used stays as it is.
+    const timeOnly = JSON.stringify({...seen, transcriptLength: 0}) === JSON.stringify({...state, transcriptLength: 0});
+    busy = busy.then(() => refresh(!typingInDialog() && !timeOnly, seen)).catch(() => {});
     await busy;
   }
   setTimeout(poll, serverGone ? retryMs : PollMs);
