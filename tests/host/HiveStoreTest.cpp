@@ -165,8 +165,8 @@ TEST_F(HiveStore, AReadOnlyHiveIsKeptAndTheRefusalSaid) {
 }
 
 TEST_F(HiveStore, TemporaryFilesOfAKilledSaveGoAtTheNextSaveAndNoOthers) {
-  if (!Win32StandIn) GTEST_SKIP() << "the POSIX temporary names; Windows' are the process and a count";
-  const fs::path leftover = folder_ / ".registry.reg.a1B2c3";
+  // mkstemp's six letters and digits on POSIX; the process and a count on Windows
+  const fs::path leftover = folder_ / (Win32StandIn ? ".registry.reg.a1B2c3" : ".registry.reg.4242.7");
   const fs::path others[] = {folder_ / ".registry.reg.notours1", folder_ / ".other.reg.a1B2c3",
                              folder_ / ".registry.reg.lock"};
   for (const fs::path& file : others) WriteFile(file, "x");
