@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 bash tools/setup.sh
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-cmake --build build-fuzz >/dev/null
+# Quiet when it builds; the compiler's words when it does not.
+cmake --build build-fuzz >build-fuzz/build.log || { cat build-fuzz/build.log; exit 1; }
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A target that stops at a finding skips its clean-up: its temporary files stay in the build.

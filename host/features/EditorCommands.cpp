@@ -120,9 +120,10 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
     TopBuffer(IDE).Redo();
   });
   // The IDE's clipboard: what the popup's Cut, Copy and Paste do.
-  for (const auto& [name, command] : {std::pair{"cut", &TServicesCore::Cut}, std::pair{"copy", &TServicesCore::Copy},
-                                      std::pair{"paste", &TServicesCore::Paste}}) {
-    Runner.Define(name, name, [&IDE, command](const TScriptLine& line) {
+  for (const auto& [name, method] : {std::pair{"cut", &TServicesCore::Cut}, std::pair{"copy", &TServicesCore::Copy},
+                                     std::pair{"paste", &TServicesCore::Paste}}) {
+    // A structured binding is captured through a variable of its own (clang before 16).
+    Runner.Define(name, name, [&IDE, command = method](const TScriptLine& line) {
       ExpectWords(line, 0);
       TopBuffer(IDE);
       (IDE.Services().*command)();
