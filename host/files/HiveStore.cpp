@@ -164,7 +164,11 @@ void THiveStore::Load() {
 void THiveStore::Save() {
   try {
     SaveChanges();
+    refusal_.clear();
   } catch (const Exception& error) {
+    // A refusal that stays (a read-only file) is told at its first save, not at every one.
+    if (error.Message() == refusal_) return;
+    refusal_ = error.Message();
     reportError_(error);
   }
 }

@@ -66,6 +66,7 @@ class THiveStore : public TRegistryKeeper {
   TRegistryFileForm form_ = TRegistryFileForm::rffUtf8;
   String damage_;  // why the file could not be read at start-up; empty when it could
   bool refusalTold_ = false;
+  String refusal_;  // the last save's error, told once while it repeats
 };
 
 }  // namespace idehost

@@ -159,8 +159,11 @@ TEST_F(HiveStore, AReadOnlyHiveIsKeptAndTheRefusalSaid) {
   auto store = Store(Hive());
   Set(u"A", u"x", u"2");
   store->Save();
+  Set(u"A", u"y", u"3");
+  store->Save();
   EXPECT_EQ(Contents(Hive()), before);
   EXPECT_NE(reports_.find("read-only"), std::string::npos) << reports_;
+  EXPECT_EQ(reports_.find("read-only"), reports_.rfind("read-only")) << "told once: " << reports_;
   EXPECT_EQ((fs::status(Hive()).permissions() & fs::perms::owner_write), fs::perms::none);
 }
 
