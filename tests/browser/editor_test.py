@@ -351,7 +351,6 @@ class ManyTabsTest(PageCase):
         self.assertGreaterEqual(boxes['pane']['left'], boxes['project']['right'] - 0.5)
         for part in ['editor', 'tabs']:
             self.assertLessEqual(boxes[part]['right'], boxes['pane']['right'] + 0.5, part)
-        self.shot('many-tabs.png')
         self.browser.find_element(By.ID, 'open-files').click()
         entries = self.browser.find_elements(By.CSS_SELECTOR, '#open-file-list .entry')
         self.assertEqual(len(entries), 50)

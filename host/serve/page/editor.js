@@ -66,6 +66,8 @@ function showEditor(lines = null) {
 }
 
 function switchFile(file) {
+  // The keys go to the editor from the start, as they do in the IDE.
+  if (shownFile === null && document.activeElement === document.body) editor.focus();
   if (shownFile !== null) scrolls.set(shownFile, {top: editor.scrollTop, left: editor.scrollLeft});
   shownFile = file ? file.name : null;
   const scroll = scrolls.get(shownFile) || {top: 0, left: 0};
@@ -480,6 +482,7 @@ function caretTarget(event) {
 
 async function lastLineEnd() {
   const file = topFile();
+  if (heldLine(file.lines) !== undefined) return {line: file.lines, col: heldLine(file.lines).length + 1};
   const lines = await read('/api/lines?' + new URLSearchParams({file: file.name, from: file.lines, count: 1}));
   return {line: file.lines, col: (lines.lines[0] ?? '').length + 1};
 }

@@ -6,6 +6,7 @@ const PollMs = 250;
 let state = {files: [], top: null};
 let breakpoints = [];
 let busy = Promise.resolve();
+let actionsSent = 0;
 let stopped = false;
 let finalSession = null;  // the script and transcript as the IDE shut down, kept by the page
 
@@ -24,6 +25,7 @@ function act(action, path = '/api/action') {
   busy = busy.then(async () => {
     if (stopped) return;
     action.sent = true;
+    ++actionsSent;
     const response = await reach(path, {method: 'POST', body: JSON.stringify({view: linesWanted(), ...action}),
       headers: {'X-Idehost-Token': token, 'Content-Type': 'application/json'}});
     const reply = await response.json();
@@ -128,6 +130,7 @@ function reconnected() {
 async function poll() {
   if (stopped) return;
   let seen = null;
+  const sentBefore = actionsSent;
   try {
     const response = await reach('/api/state', {headers: {'X-Idehost-Token': token}});
     if (response.ok) seen = await response.json();
@@ -144,9 +147,11 @@ async function poll() {
   }
   if (seen && JSON.stringify(seen) !== JSON.stringify(state)) {
     // Time passing on the IDE's clock changes the transcript alone: no dialog is drawn anew
-    // for it, so one being used stays as it is.
+    // for it, so one being used stays as it is. A state seen before an action that has run
+    // since is old: it is read again.
     const timeOnly = JSON.stringify({...seen, transcriptLength: 0}) === JSON.stringify({...state, transcriptLength: 0});
-    busy = busy.then(() => refresh(!typingInDialog() && !timeOnly, seen)).catch(() => {});
+    busy = busy.then(() => refresh(!typingInDialog() && !timeOnly, actionsSent === sentBefore ? seen : null))
+      .catch(() => {});
     await busy;
   }
   setTimeout(poll, serverGone ? retryMs : PollMs);
