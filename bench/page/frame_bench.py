@@ -2,7 +2,8 @@
 its result: a click (the caret at its place), a right-click (the popup shown) and the popup's
 Tracepin item (the breakpoint's mark in the gutter), on the example project's unit and on a
 20 MiB unit. The time is the event's own timestamp to the animation frame in which the change
-is first in the page, which the browser paints next; one 60 Hz frame is 16.7 ms.
+is first in the page, which the browser paints next (one 60 Hz frame is 16.7 ms), and, beside
+it, to the change itself.
 
     frame_bench.py --idehost PATH --plugin PATH --source DIR [--smoke]
 
@@ -34,7 +35,8 @@ window.frameSample = (eventType, changed) => new Promise((resolve) => {
   const check = () => {
     if (start === null || !changed()) return false;
     observer.disconnect();
-    requestAnimationFrame(() => resolve(performance.now() - start));
+    const changedAt = performance.now() - start;
+    requestAnimationFrame(() => resolve([changedAt, performance.now() - start]));
     return true;
   };
   const observer = new MutationObserver(check);
@@ -160,7 +162,8 @@ def main():
     rounds = 3 if args.smoke else len(GREETER_PLACES)
     large_places = [(1000 + 7 * i, FCOUNT_COL) for i in range(rounds)]
     failed = False
-    print(f'{"input to its frame, ms":32} {"median":>8} {"worst":>8}  within {FRAME_MS:.1f} ms')
+    print(f'{"input to its frame, ms":32} {"median":>8} {"worst":>8}  within {FRAME_MS:.1f} ms  '
+          f'{"to the change: median":>22} {"worst":>6}')
     for name, unit, places in [('example unit', GREETER, GREETER_PLACES), ('20 MiB unit', None, large_places)]:
         times = run_unit(args, name, unit, places, rounds)
         for kind, samples in times.items():
@@ -170,9 +173,11 @@ def main():
                       file=sys.stderr)
                 failed = True
             if drawn:
-                median, worst = statistics.median(drawn), max(drawn)
-                print(f'{kind + " on the " + name:32} {median:8.1f} {worst:8.1f}  '
-                      f'{"yes" if worst <= FRAME_MS else "no"}')
+                frames = [frame for _, frame in drawn]
+                changes = [change for change, _ in drawn]
+                print(f'{kind + " on the " + name:32} {statistics.median(frames):8.1f} {max(frames):8.1f}  '
+                      f'{"yes" if max(frames) <= FRAME_MS else "no":15}  '
+                      f'{statistics.median(changes):22.1f} {max(changes):6.1f}')
     return 1 if failed else 0
 
 
