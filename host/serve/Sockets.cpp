@@ -85,9 +85,12 @@ bool Start() {
 TSocket ListenOnLoopback(int Port, int& BoundPort) {
   const TNative listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (!Valid(listener)) return NoSocket;
-#ifndef _WIN32
-  // A port just left by an earlier run can be taken again at once.
   const int on = 1;
+#ifdef _WIN32
+  // No other process may bind the port too and take the page's connections and its token.
+  setsockopt(listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
+#else
+  // A port just left by an earlier run can be taken again at once.
   setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
 #endif
   const sockaddr_in address = Loopback(Port);
