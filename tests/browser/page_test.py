@@ -118,6 +118,38 @@ class PageTest(PageCase):
                 self.wait_for(lambda: self.state()['files'][self.state()['top']]['name'] == opened, 'the unit open')
         self.assertEqual(self.served.request('/api/script')[1].splitlines().count('open ' + programs[1]), 1)
 
+    def test_the_breakpoints_pane_acts_on_the_chosen_breakpoint(self):
+        self.choose_tracepin(34, 4)
+        self.wait_for(self.breakpoint_rows, 'the breakpoint')
+        served = lambda: json.loads(self.served.request('/api/breakpoints')[1])
+        # Its box disables it.
+        self.browser.find_element(By.CSS_SELECTOR, '#breakpoints tbody tr input').click()
+        self.wait_for(lambda: served()[0]['enabled'] is False, 'the breakpoint disabled')
+        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#breakpoints tbody tr.disabled'), 'it drawn disabled')
+        # Properties: its dialog, whose OK applies the fields as changed.
+        self.browser.find_element(By.CSS_SELECTOR, '#breakpoints tbody tr td:nth-child(4)').click()
+        self.browser.find_element(By.ID, 'breakpoint-edit').click()
+        self.wait_for(lambda: self.js('return !!document.querySelector("#dialog [name=expression]")'), 'the breakpoint dialog')
+        expression = self.browser.find_element(By.CSS_SELECTOR, '#dialog [name=expression]')
+        expression.clear()
+        expression.send_keys("Log('FName')")
+        self.browser.find_element(By.CSS_SELECTOR, '#dialog [name=break]').click()
+        expression.send_keys(Keys.ENTER)
+        self.dialog_closed()
+        self.wait_for(lambda: self.breakpoint_rows()[0][2:] == ["Log('FName')", 'on', 'off'], 'the fields applied')
+        self.assertIn('edit-breakpoint 1', self.script())
+        self.assertIn("answer ok \"Log('FName')\" on off", self.script())
+        # Enter goes to its line, Delete deletes it.
+        self.pointer_at(30, 2).click().perform()
+        self.wait_for(lambda: self.state()['cursor'] == {'line': 30, 'col': 2}, 'the cursor moved away')
+        self.browser.find_element(By.CSS_SELECTOR, '#breakpoints tbody tr td:nth-child(4)').click()
+        self.press(Keys.ENTER)
+        self.wait_for(lambda: self.state()['cursor'] == {'line': 34, 'col': 1}, 'the editor at the breakpoint')
+        self.js('document.getElementById("breakpoints").focus()')
+        self.press(Keys.DELETE)
+        self.wait_for(lambda: served() == [], 'the breakpoint deleted')
+        self.assertIn('delete-breakpoint 1', self.script())
+
     def test_a_drag_selects_across_lines(self):
         start = self.point(34, 3)
         end = self.point(36, 5)
@@ -284,7 +316,7 @@ class PageTest(PageCase):
                 self.assertEqual(self.js('return [document.documentElement.scrollWidth, document.documentElement.scrollHeight]'),
                                  [width, height], 'the page itself does not scroll')
                 # A long name is cut in its cell and whole on hover; the transcript scrolls in its pane.
-                cell = self.js('const td = document.querySelector("#breakpoints tbody td");'
+                cell = self.js('const td = document.querySelector("#breakpoints tbody td:nth-child(2)");'
                                'return [td.scrollWidth > td.clientWidth, getComputedStyle(td).textOverflow, td.title]')
                 if width < 1920:
                     self.assertEqual(cell, [True, 'ellipsis', GREETER])

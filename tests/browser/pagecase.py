@@ -155,7 +155,7 @@ class PageCase(unittest.TestCase):
 
     def breakpoint_rows(self):
         return self.js('''return [...document.querySelectorAll("#breakpoints tbody tr")].map(
-                              (tr) => [...tr.querySelectorAll("td")].map((td) => td.textContent))''')
+                              (tr) => [...tr.querySelectorAll("td")].slice(1).map((td) => td.textContent))''')
 
     def menu(self, button):
         self.js('document.getElementById(arguments[0]).click()', button)

@@ -3,33 +3,37 @@
 // are chosen by a click or the arrows; Enter or a double-click acts on the chosen one.
 const chosenRows = {};
 
-function paneRows(table, rows, onActivate, clickActivates = false) {
+// Keys maps a key to what it does to the chosen row beside Enter.
+function paneRows(table, rows, onActivate, {clickActivates = false, keys = {}} = {}) {
   const body = $(table).querySelector('tbody');
   const chosen = Math.min(chosenRows[table] ?? -1, rows.length - 1);
   chosenRows[table] = chosen;
-  // Rows the pane already shows stay as they are, so a row under the mouse is not replaced
-  // between the press and the release of a click.
-  const shown = JSON.stringify(rows.map(({values}) => values));
-  if (body.dataset.shown !== shown) body.replaceChildren(...rows.map(({values}, index) => {
+  $(table).dispatchEvent(new Event('chosen'));
+  body.replaceChildren(...rows.map(({values, className = ''}, index) => {
     const tr = document.createElement('tr');
-    if (index === chosen) tr.className = 'chosen';
+    tr.className = className + (index === chosen ? ' chosen' : '');
     for (const value of values) {
       const td = document.createElement('td');
-      td.textContent = value;
-      td.title = value;  // the whole text where the cell cuts it
+      if (value instanceof Node) {
+        td.append(value);
+      } else {
+        td.textContent = value;
+        td.title = value;  // the whole text where the cell cuts it
+      }
       tr.append(td);
     }
     tr.onclick = () => { choosePaneRow(table, index); if (clickActivates) onActivate(index); };
     tr.ondblclick = () => onActivate(index);
     return tr;
   }));
-  body.dataset.shown = shown;
   $(table).onkeydown = (event) => {
     const at = chosenRows[table];
     if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
       if (rows.length) choosePaneRow(table, Math.max(0, Math.min(rows.length - 1, at + (event.key === 'ArrowDown' ? 1 : -1))));
     } else if (event.key === 'Enter' && at >= 0) {
       onActivate(at);
+    } else if (keys[event.key] && at >= 0) {
+      keys[event.key](at);
     } else {
       return;
     }
@@ -43,6 +47,7 @@ function choosePaneRow(table, index) {
   rows.forEach((tr, i) => tr.classList.toggle('chosen', i === index));
   rows[index]?.scrollIntoView({block: 'nearest'});
   $(table).focus();
+  $(table).dispatchEvent(new Event('chosen'));
 }
 
 const onOff = (value) => value ? 'on' : 'off';
@@ -53,9 +58,31 @@ function goTo(file, line, col) {
   act({command: 'cursor', line: Math.max(line, 1), col: Math.max(col, 1)}).then(revealCursor);
 }
 
+// The breakpoint list's actions on breakpoint N, numbered from 1 as the IDE's list is.
+const breakpointActions = {
+  delete: (index) => act({command: 'delete-breakpoint', number: index + 1}),
+  enable: (index) => act({command: 'enable-breakpoint', number: index + 1, on: !breakpoints[index].enabled}),
+  edit: (index) => act({command: 'edit-breakpoint', number: index + 1}),
+};
+
 function showBreakpoints() {
-  paneRows('breakpoints', breakpoints.map((b) => ({values: [b.file, b.line, b.expression, onOff(b.logResult), onOff(b.break)]})),
-           (index) => goTo(breakpoints[index].file, breakpoints[index].line, 1));
+  paneRows('breakpoints', breakpoints.map((b, index) => {
+    const enabled = document.createElement('input');
+    enabled.type = 'checkbox';
+    enabled.checked = b.enabled;
+    enabled.title = b.enabled ? 'Enabled: untick to disable' : 'Disabled: tick to enable';
+    enabled.tabIndex = -1;
+    enabled.onclick = (event) => { event.preventDefault(); event.stopPropagation(); breakpointActions.enable(index); };
+    return {values: [enabled, b.file, b.line, b.expression, onOff(b.logResult), onOff(b.break)],
+            className: b.enabled ? '' : 'disabled'};
+  }), (index) => goTo(breakpoints[index].file, breakpoints[index].line, 1),
+  {keys: {'Delete': breakpointActions.delete, ' ': breakpointActions.enable}});
+}
+
+function breakpointButtons() {
+  const at = chosenRows.breakpoints ?? -1;
+  for (const name of ['delete', 'enable', 'edit']) $(`breakpoint-${name}`).disabled = at < 0;
+  $('breakpoint-enable').textContent = at >= 0 && !breakpoints[at].enabled ? 'Enable' : 'Disable';
 }
 
 let messages = [];
@@ -64,7 +91,7 @@ async function showMessages(given = null) {
   messages = given || await read('/api/messages');
   $('clear-messages').disabled = !messages.length;
   paneRows('messages', messages.map((m) => ({values: [m.prefix, m.text, m.file ? `${m.file}:${m.line}:${m.column}` : '']})),
-           goToMessage, true);
+           goToMessage, {clickActivates: true});
 }
 
 function goToMessage(index) {
@@ -96,4 +123,7 @@ async function showModules() {
 
 window.addEventListener('load', () => {
   $('clear-messages').onclick = () => act({command: 'clear-messages'});
+  $('breakpoints').addEventListener('chosen', breakpointButtons);
+  for (const name of Object.keys(breakpointActions))
+    $(`breakpoint-${name}`).onclick = () => { if (chosenRows.breakpoints >= 0) breakpointActions[name](chosenRows.breakpoints); };
 });
