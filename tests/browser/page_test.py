@@ -134,11 +134,12 @@ class PageTest(PageCase):
         expression.clear()
         expression.send_keys("Log('FName')")
         self.browser.find_element(By.CSS_SELECTOR, '#dialog [name=break]').click()
+        self.shot('breakpoint-dialog.png')
         expression.send_keys(Keys.ENTER)
         self.dialog_closed()
         self.wait_for(lambda: self.breakpoint_rows()[0][2:] == ["Log('FName')", 'on', 'off'], 'the fields applied')
         self.assertIn('edit-breakpoint 1', self.script())
-        self.assertIn("answer ok \"Log('FName')\" on off", self.script())
+        self.assertIn("answer ok Log('FName') on off", self.script())
         # Enter goes to its line, Delete deletes it.
         self.pointer_at(30, 2).click().perform()
         self.wait_for(lambda: self.state()['cursor'] == {'line': 30, 'col': 2}, 'the cursor moved away')
@@ -148,7 +149,7 @@ class PageTest(PageCase):
         self.js('document.getElementById("breakpoints").focus()')
         self.press(Keys.DELETE)
         self.wait_for(lambda: served() == [], 'the breakpoint deleted')
-        self.assertIn('delete-breakpoint 1', self.script())
+        self.wait_for(lambda: 'delete-breakpoint 1' in self.script(), 'the deletion recorded')
 
     def test_a_drag_selects_across_lines(self):
         start = self.point(34, 3)

@@ -3,12 +3,21 @@
 // are chosen by a click or the arrows; Enter or a double-click acts on the chosen one.
 const chosenRows = {};
 
-// Keys maps a key to what it does to the chosen row beside Enter.
-function paneRows(table, rows, onActivate, {clickActivates = false, keys = {}} = {}) {
+// The items each pane last drew: rows are drawn anew only when their items changed, so that
+// a click is never lost on a row replaced under the mouse.
+const drawnRows = {};
+
+// Draws Items as rows, each by toRow; keys maps a key to what it does to the chosen row
+// beside Enter.
+function paneRows(table, items, toRow, onActivate, {clickActivates = false, keys = {}} = {}) {
   const body = $(table).querySelector('tbody');
-  const chosen = Math.min(chosenRows[table] ?? -1, rows.length - 1);
+  const chosen = Math.min(chosenRows[table] ?? -1, items.length - 1);
   chosenRows[table] = chosen;
   $(table).dispatchEvent(new Event('chosen'));
+  const drawn = JSON.stringify(items);
+  if (drawnRows[table] === drawn) return;
+  drawnRows[table] = drawn;
+  const rows = items.map(toRow);
   body.replaceChildren(...rows.map(({values, className = ''}, index) => {
     const tr = document.createElement('tr');
     tr.className = className + (index === chosen ? ' chosen' : '');
@@ -66,7 +75,7 @@ const breakpointActions = {
 };
 
 function showBreakpoints() {
-  paneRows('breakpoints', breakpoints.map((b, index) => {
+  paneRows('breakpoints', breakpoints, (b, index) => {
     const enabled = document.createElement('input');
     enabled.type = 'checkbox';
     enabled.checked = b.enabled;
@@ -75,7 +84,7 @@ function showBreakpoints() {
     enabled.onclick = (event) => { event.preventDefault(); event.stopPropagation(); breakpointActions.enable(index); };
     return {values: [enabled, b.file, b.line, b.expression, onOff(b.logResult), onOff(b.break)],
             className: b.enabled ? '' : 'disabled'};
-  }), (index) => goTo(breakpoints[index].file, breakpoints[index].line, 1),
+  }, (index) => goTo(breakpoints[index].file, breakpoints[index].line, 1),
   {keys: {'Delete': breakpointActions.delete, ' ': breakpointActions.enable}});
 }
 
@@ -90,7 +99,7 @@ let messages = [];
 async function showMessages(given = null) {
   messages = given || await read('/api/messages');
   $('clear-messages').disabled = !messages.length;
-  paneRows('messages', messages.map((m) => ({values: [m.prefix, m.text, m.file ? `${m.file}:${m.line}:${m.column}` : '']})),
+  paneRows('messages', messages, (m) => ({values: [m.prefix, m.text, m.file ? `${m.file}:${m.line}:${m.column}` : '']}),
            goToMessage, {clickActivates: true});
 }
 
@@ -102,6 +111,9 @@ function goToMessage(index) {
 // A project's units are shown by their file's name under the project, whole on hover.
 async function showModules() {
   const modules = await read('/api/modules');
+  const drawn = JSON.stringify(modules);
+  if (drawnRows.modules === drawn) return;
+  drawnRows.modules = drawn;
   $('modules').replaceChildren(...modules.map((module) => {
     const li = document.createElement('li');
     li.className = module.kind;
