@@ -138,8 +138,7 @@ class PageTest(PageCase):
         expression.send_keys(Keys.ENTER)
         self.dialog_closed()
         self.wait_for(lambda: self.breakpoint_rows()[0][2:] == ["Log('FName')", 'on', 'off'], 'the fields applied')
-        self.assertIn('edit-breakpoint 1', self.script())
-        self.assertIn("answer ok Log('FName') on off", self.script())
+        self.wait_for(lambda: {'edit-breakpoint 1', "answer ok Log('FName') on off"} <= set(self.script()), 'the edit recorded')
         # Enter goes to its line, Delete deletes it.
         self.pointer_at(30, 2).click().perform()
         self.wait_for(lambda: self.state()['cursor'] == {'line': 30, 'col': 2}, 'the cursor moved away')

@@ -194,9 +194,15 @@ function drawControl(control) {
   return element;
 }
 
+// The options as last drawn: drawn again only when they changed, so that a click on a control
+// is not lost on one replaced under the mouse.
+let drawnOptions = null;
 async function showOptions() {
   const options = await read('/api/options');
   if (!options.open) return;
+  const drawn = JSON.stringify(options);
+  if ($('dialog').dataset.kind === 'options' && drawnOptions === drawn) return;
+  drawnOptions = drawn;
   const body = document.createElement('div');
   body.className = 'options';
   const pages = document.createElement('ul');
