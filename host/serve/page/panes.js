@@ -5,7 +5,7 @@ const chosenRows = {};
 
 // The items each pane last drew: rows are drawn anew only when their items changed, so that
 // a click is never lost on a row replaced under the mouse.
-const drawnRows = {};
+const paneItemsDrawn = {};
 
 // Draws Items as rows, each by toRow; keys maps a key to what it does to the chosen row
 // beside Enter.
@@ -15,8 +15,8 @@ function paneRows(table, items, toRow, onActivate, {clickActivates = false, keys
   chosenRows[table] = chosen;
   $(table).dispatchEvent(new Event('chosen'));
   const drawn = JSON.stringify(items);
-  if (drawnRows[table] === drawn) return;
-  drawnRows[table] = drawn;
+  if (paneItemsDrawn[table] === drawn) return;
+  paneItemsDrawn[table] = drawn;
   const rows = items.map(toRow);
   body.replaceChildren(...rows.map(({values, className = ''}, index) => {
     const tr = document.createElement('tr');
@@ -112,8 +112,8 @@ function goToMessage(index) {
 async function showModules() {
   const modules = await read('/api/modules');
   const drawn = JSON.stringify(modules);
-  if (drawnRows.modules === drawn) return;
-  drawnRows.modules = drawn;
+  if (paneItemsDrawn.modules === drawn) return;
+  paneItemsDrawn.modules = drawn;
   $('modules').replaceChildren(...modules.map((module) => {
     const li = document.createElement('li');
     li.className = module.kind;
