@@ -1,4 +1,4 @@
-// The page's requests as the HTTP library hands them over, and idehost's answers: reads of
+// The page's requests as the HTTP server hands them over, and idehost's answers: reads of
 // the IDE's state in JSON, and actions, each carried out as one script line through the
 // command runner and recorded. Everything here runs on the IDE's thread.
 #pragma once
@@ -45,8 +45,9 @@ class TPageRequests {
   TPageRequests(TIDEHost& IDE, TScriptRunner& Runner, TSessionRecord& Record, std::string Token, int Port);
 
   TPageResponse Handle(const TPageRequest& Request);
-  // The Host, method, token and size checks alone, status 200 when they pass. They read
-  // only what is fixed at construction, so the HTTP thread runs them before a body is read.
+  // The Host, method, path, token and size checks alone, status 200 when they pass. They
+  // read only what is fixed at construction, so the HTTP thread runs them before a body is
+  // read.
   TPageResponse Refusal(const TPageRequest& Request) const;
 
   // A dialog raised by the line being run waits for the page: until it is answered, actions

@@ -1,5 +1,5 @@
-// idehost --serve: the IDE served as a web page on 127.0.0.1. The HTTP library's threads
-// only hand requests over; the IDE, the runner and the plug-ins run on the caller's thread,
+// idehost --serve: the IDE served as a web page on 127.0.0.1. The HTTP server's thread only
+// hands requests over; the IDE, the runner and the plug-ins run on the caller's thread,
 // which waits inside a modal dialog for the page's answer while it goes on serving reads.
 #pragma once
 
