@@ -80,12 +80,13 @@ class TServedHost {
   }
   void Act(const std::string& Body) { Json(Action(Body)); }
   // Dialogs close as the page answers them: through the answer request.
-  void AnswerDialogs(bool Ok) {
-    ide_.Services().SetModalAnswerer([this, Ok](const idehost::TModalEvent& event) {
+  void AnswerDialogs(bool Ok) { AnswerDialogsWith(Ok ? R"({"ok":true})" : R"({"ok":false})"); }
+  void AnswerDialogsWith(std::string Answer) {
+    ide_.Services().SetModalAnswerer([this, Answer](const idehost::TModalEvent& event) {
       requests_.OpenModal(event);
       answeredWhileOpen_.push_back(Json(Read("/api/state"))["modal"]);
       refusedWhileOpen_.push_back(Handle(Action(R"({"command":"wait","ms":10})")).Status);
-      Json(Action(Ok ? R"({"ok":true})" : R"({"ok":false})", "/api/answer"));
+      Json(Action(Answer, "/api/answer"));
       return requests_.TakeAnswer().value();
     });
   }
@@ -367,6 +368,36 @@ TEST(PageRequests, ASessionReplaysToItsTranscript) {
   EXPECT_NE(transcript.find("warning \""), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("answer cancel\n> click Trace&pin\ndialog breakpoint 2 closed cancel"), std::string::npos)
       << transcript;
+  EXPECT_EQ(Replay(script), transcript);
+}
+
+// The editing actions and the breakpoint list's, with a dialog whose fields the page changed,
+// replay from the saved script; the state tells the tab a buffer holds unsaved changes.
+TEST(PageRequests, EditingAndBreakpointActionsReplay) {
+  TInWorkFolder inWork;
+  std::string script, transcript;
+  {
+    TServedHost host;
+    host.AnswerDialogsWith(R"j({"ok":true,"expression":"Log(\"x\")","logResult":false,"break":false})j");
+    host.Act(OpenGreeter);
+    host.Act(R"({"command":"cursor","line":34,"col":3})");
+    host.Act(R"({"command":"type","text":"// x\r\n  "})");
+    host.Act(R"({"command":"backspace"})");
+    host.Act(R"({"command":"toggle-breakpoint","line":36})");
+    EXPECT_EQ(host.Json(Read("/api/state"))["files"][0]["modified"], true);
+    host.Act(R"({"command":"edit-breakpoint","number":1})");
+    host.Act(R"({"command":"enable-breakpoint","number":1,"on":false})");
+    host.Act(R"({"command":"save"})");
+    EXPECT_EQ(host.Json(Read("/api/state"))["files"][0]["modified"], false);
+    const nlohmann::json breakpoints = host.Json(Read("/api/breakpoints"));
+    ASSERT_EQ(breakpoints.size(), 1u);
+    EXPECT_EQ(breakpoints[0]["expression"], "Log(\"x\")");
+    EXPECT_EQ(breakpoints[0]["enabled"], false);
+    EXPECT_EQ(breakpoints[0]["break"], false);
+    script = host.Record().ScriptText();
+    transcript = host.Record().Transcript();
+  }
+  EXPECT_NE(script.find("answer ok \"Log(\\\"x\\\")\" off off\nedit-breakpoint 1\n"), std::string::npos) << script;
   EXPECT_EQ(Replay(script), transcript);
 }
 
