@@ -7,4 +7,4 @@ bash tools/setup.sh
 bash tools/build.sh default >/dev/null
 ctest --preset default -R '^browser\.page$'
 cp build/screenshots/main-window-popup.png build/screenshots/options-dialog.png \
-  build/screenshots/about-box.png docs/
+  build/screenshots/about-box.png build/screenshots/warning-box.png build/screenshots/breakpoint-dialog.png docs/
