@@ -208,7 +208,7 @@ class EditorTest(EditorCase):
 
     def test_typing_into_the_program_source_mends_the_finding(self):
         self.js('document.querySelector(\'#tabs .tab[title="examples/Greeter/Greeter.dpr"]\').click()')
-        self.wait_for(lambda: self.state()['files'][self.state()['top']]['name'].endswith('Greeter.dpr'), 'the dpr on top')
+        self.wait_for(lambda: self.top_file().endswith('Greeter.dpr'), 'the dpr on top')
         self.choose_tracepin(10, 5)
         self.wait_for(lambda: self.js('return document.querySelector("#messages tbody")?.textContent.includes('
                                       '"CodeSiteLogging NOT FOUND")'), 'the finding')
@@ -355,7 +355,7 @@ class ManyTabsTest(PageCase):
         entries = self.browser.find_elements(By.CSS_SELECTOR, '#open-file-list .entry')
         self.assertEqual(len(entries), 50)
         next(entry for entry in entries if entry.text.endswith('Number00.pas')).click()
-        self.wait_for(lambda: self.state()['files'][self.state()['top']]['name'].endswith('Number00.pas'), 'the first on top')
+        self.wait_for(lambda: self.top_file().endswith('Number00.pas'), 'the first on top')
         self.wait_for(lambda: self.js('''const tab = document.querySelector("#tabs .tab.top");
                                          const strip = document.getElementById("tab-strip").getBoundingClientRect();
                                          const box = tab && tab.getBoundingClientRect();

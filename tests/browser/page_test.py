@@ -115,7 +115,7 @@ class PageTest(PageCase):
             ActionChains(self.browser).send_keys(Keys.ARROW_DOWN, Keys.ARROW_DOWN, Keys.ARROW_UP, key).perform()
             self.dialog_closed()
             if opened:
-                self.wait_for(lambda: self.state()['files'][self.state()['top']]['name'] == opened, 'the unit open')
+                self.wait_for(lambda: self.top_file() == opened, 'the unit open')
         self.assertEqual(self.served.request('/api/script')[1].splitlines().count('open ' + programs[1]), 1)
 
     def test_the_breakpoints_pane_acts_on_the_chosen_breakpoint(self):
