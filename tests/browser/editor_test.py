@@ -58,10 +58,6 @@ class EditorCase(PageCase):
         """The session's script as the IDE recorded it."""
         return self.served.request('/api/script')[1].splitlines()
 
-    def top_file(self):
-        state = self.state()
-        return state['files'][state['top']]['name']
-
     def click_at(self, line, col):
         self.pointer_at(line, col).click().perform()
 

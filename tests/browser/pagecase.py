@@ -103,6 +103,11 @@ class PageCase(unittest.TestCase):
     def state(self):
         return json.loads(self.served.request('/api/state')[1])
 
+    def top_file(self):
+        """The name of the file on top, from one look at the state."""
+        state = self.state()
+        return state['files'][state['top']]['name']
+
     def point(self, line, col):
         """Where the character at LINE, COL is drawn, in the window's coordinates."""
         # The page draws only the lines in view: scroll the line into it first.
