@@ -7,6 +7,7 @@ import json
 import ctypes
 import ctypes.util
 import os
+import random
 import shutil
 import signal
 import socket
@@ -379,7 +380,11 @@ class PathsTest(unittest.TestCase):
 
     def test_a_name_swapped_while_it_opens_never_shows_outside(self):
         opened = 0
-        for attempt in range(100):
+        # A few hundred tries at most, and on until some of them opened, so the test is never
+        # passed by refusing every open on a slow build.
+        for attempt in range(500):
+            if attempt >= 100 and opened >= 3:
+                break
             name = f'Swapped{attempt}.pas'
             path = os.path.join(self.inside, name)
             with open(path, 'w') as f:
@@ -397,6 +402,9 @@ class PathsTest(unittest.TestCase):
                         with open(following, 'w') as f:
                             f.write('unit Swapped;\n')
                     os.replace(following, path)
+                    # Each state lasts a while of its own, so opens land on both and on the
+                    # changes between, on a slow build too.
+                    time.sleep(random.random() * 0.01)
             swapper = threading.Thread(target=swap)
             swapper.start()
             self.open(name)  # refused, answered with the error the IDE reported, or opened
