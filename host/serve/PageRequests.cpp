@@ -186,6 +186,24 @@ std::optional<TBreakpointFields> BreakpointFields(const json& Answer) {
   return TBreakpointFields{Utf8ToString(expression.get<std::string>()), logResult.get<bool>(), doBreak.get<bool>()};
 }
 
+// The lines of an entry that tell of a failure: an error the IDE showed, or a line refused
+// ("session.script:LINE: why").
+json ErrorRecords(std::string_view Entry) {
+  const std::string refused = std::string(SessionScriptName) + ':';
+  json records = json::array();
+  for (size_t start = 0; start < Entry.size();) {
+    const size_t end = std::min(Entry.find('\n', start), Entry.size());
+    const std::string_view line = Entry.substr(start, end - start);
+    start = end + 1;
+    if (line.starts_with("error ")) records.push_back(std::string(line));
+    if (!line.starts_with(refused)) continue;
+    const size_t digits = line.find_first_not_of("0123456789", refused.size());
+    if (digits > refused.size() && digits != std::string_view::npos && line.substr(digits).starts_with(": "))
+      records.push_back(std::string(line));
+  }
+  return records;
+}
+
 }  // namespace
 
 TPageRequests::TPageRequests(TIDEHost& IDE, TScriptRunner& Runner, TSessionRecord& Record, std::string Token,
@@ -289,7 +307,9 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
   // The server stops once the IDE has shut down: the page keeps the session from this answer.
   if (ide_.HasShutDown())
     return JsonResponse({{"line", line}, {"script", record_.ScriptText()}, {"transcript", record_.Transcript()}});
-  return JsonResponse(ActionReply(line, action));
+  json reply = ActionReply(line, action);
+  reply["errors"] = ErrorRecords(record_.LastEntry());
+  return JsonResponse(reply);
 }
 
 // What an action changed, in its own reply, so the page draws it without asking again: the

@@ -26,6 +26,15 @@ void SignalStop(int) {
   StopSignalled = 1;
 }
 
+// A signal stops the IDE with no one to ask whether to save: the edits it drops are named, on
+// standard error since the transcript is what the session's script prints.
+void NameUnsavedFiles(TIDEHost& IDE) {
+  if (IDE.HasShutDown()) return;
+  for (const ComPtr<TEditBuffer>& buffer : IDE.Services().OpenBuffers())
+    if (buffer->Modified())
+      std::cerr << "idehost: the unsaved changes to " << IDE.DisplayName(buffer->GetFileName()) << " are lost\n";
+}
+
 // 128 bits from the system's random source, in hex.
 std::string MakeToken() {
   std::random_device random;
@@ -210,6 +219,7 @@ TRunStatus Serve(const THostSettings& Host, const TServeSettings& Settings) {
   for (const TRequestQueue::TJob& job : queue.Close()) server.Reply(job.Id, ShutDownResponse());
   // The IDE ends first, whatever the clients do; the HTTP side then gets a moment to send
   // what it was given.
+  NameUnsavedFiles(ide);
   ide.Shutdown();
   std::cout << record.Transcript() << std::flush;
   server.Stop(std::chrono::milliseconds(500));

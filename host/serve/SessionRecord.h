@@ -5,6 +5,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace idehost {
@@ -22,6 +23,8 @@ class TSessionRecord {
   const std::string& Transcript() const { return sink_.Text; }
   const std::vector<std::string>& Lines() const { return lines_; }
   std::string ScriptText() const;  // the lines, each with its line break
+  // What the line run last printed, from its echo on (after any answer recorded before it).
+  std::string_view LastEntry() const { return std::string_view(sink_.Text).substr(current_.TranscriptStart); }
 
   // Runs Line and records it. A wait right after a wait is merged into it, in the script and
   // in the transcript, since one wait of their sum prints what both did, unless the sum is

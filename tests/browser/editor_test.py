@@ -326,6 +326,53 @@ class EditingTest(EditorCase):
         self.assertEqual(self.line_text(35), '  IPastednc(FCount);')
 
 
+    def test_shut_down_asks_to_save_a_modified_file(self):
+        self.click_at(34, 3)
+        self.press('X')
+        self.settled()
+        message = lambda: self.js('return document.querySelector("#dialog .message")?.textContent')
+        # Cancel stops the shut-down and changes nothing; Yes saves the file, then shuts down.
+        self.menu('menu-shutdown')
+        self.wait_for(lambda: self.dialog_button('Cancel'), 'the question')
+        self.assertEqual(message(), f'Save changes to {self.top_file()}?')
+        self.press(Keys.ESCAPE)
+        self.dialog_closed()
+        state = self.settled()
+        self.assertFalse(state['shutDown'])
+        self.assertTrue(state['files'][state['top']]['modified'])
+        self.assertNotIn('shutdown', self.recorded())
+        self.menu('menu-shutdown')
+        self.wait_for(lambda: self.dialog_button('Yes'), 'the question again')
+        self.press(Keys.ENTER)
+        self.wait_for(lambda: 'shut down' in self.browser.find_element(By.ID, 'status').text, 'the shut-down')
+        self.assertEqual(self.script()[-2:], ['save', 'shutdown'])
+        with open(self.copy, newline='') as saved:
+            self.assertIn('  XFName := Edit1.Text;', saved.read())
+        status, _ = self.served.stop()
+        self.assertEqual(status, 0)
+
+
+class RefusedSaveTest(EditorCase):
+    """A unit whose opening put '?' for characters the code page lacks: saving it is refused."""
+
+    def unit_on_top(self):
+        copy = os.path.join(self.work, 'Kanji.pas')
+        shutil.copy(os.path.join(pagecase.ARGS.source, 'tests/data/Encoded/Kanji.pas'), copy)
+        return copy
+
+    def test_a_refused_save_shows_its_error(self):
+        self.click_at(1, 1)
+        self.chord(Keys.CONTROL, 's')
+        self.wait_for(lambda: self.dialog_button('OK'), 'the error box')
+        self.assertIn('Cannot save', self.js('return document.querySelector("#dialog .message").textContent'))
+        self.assertTrue(self.browser.find_elements(By.CSS_SELECTOR, '#dialog .box-icon.error-box'))
+        status = self.browser.find_element(By.ID, 'status')
+        self.assertEqual((status.get_attribute('class'), 'Cannot save' in status.text), ('error', True))
+        self.press(Keys.ENTER)
+        self.dialog_closed()
+        self.assertEqual(self.js('return document.activeElement.id'), 'editor')
+
+
 class ManyTabsTest(PageCase):
     """A real project opens every unit: 50 tabs stay inside the editor's pane, each one reachable."""
 

@@ -457,10 +457,13 @@ class ServeSignalTest(unittest.TestCase):
         work = tempfile.mkdtemp(prefix='idehost-signal-')
         try:
             served = Served(work)
+            self.assertEqual(served.request('/api/action', {'command': 'type', 'text': 'X'})[0], 200)
             self.assertEqual(served.request('/api/action', {'command': 'wait', 'ms': 1000})[0], 200)
             served.process.send_signal(signal.SIGTERM)
-            status, printed = served.stop()
-            self.assertEqual(status, 0)
+            printed, errors = served.process.communicate(timeout=TIMEOUT)
+            self.assertEqual(served.process.returncode, 0)
+            # Nobody could be asked: the edit it drops is named.
+            self.assertRegex(errors, r'the unsaved changes to examples.Greeter.GreeterMain\.pas are lost\n')
             # The wait sent, merged with the time the server let pass on the IDE's clock.
             self.assertRegex(printed, r'> wait \d{4,}\n$')
             with open(served.registry) as hive:

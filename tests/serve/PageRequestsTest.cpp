@@ -322,6 +322,32 @@ TEST(PageRequests, AnActionsReplyCarriesWhatItChanged) {
   EXPECT_FALSE(clicked.contains("lines")) << "no view, no lines";
 }
 
+// The page shows the user what a line failed with: the reply carries the transcript's error
+// records of that line and of no other.
+TEST(PageRequests, AnActionsReplyCarriesTheErrorsItsLinePrinted) {
+  TInWorkFolder inWork;
+  std::filesystem::copy_file(TRACEPIN_SOURCE_DIR "/tests/data/Encoded/Kanji.pas", "Kanji.pas");
+  TServedHost host;
+  const struct {
+    const char* Body;
+    std::string Error;  // how the one record starts, or none
+  } cases[] = {
+      {R"({"command":"cursor","line":1,"col":1})", "session.script:1: "},
+      {R"({"command":"open","path":"Kanji.pas"})", ""},
+      {R"({"command":"save"})", "error EFCreateError: Cannot save \"Kanji.pas\""},
+      {R"({"command":"wait","ms":10})", ""},
+  };
+  for (const auto& step : cases) {
+    const nlohmann::json errors = host.Json(Action(step.Body))["errors"];
+    if (step.Error.empty()) {
+      EXPECT_EQ(errors, nlohmann::json::array()) << step.Body;
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u) << step.Body << ' ' << host.Record().Transcript();
+    EXPECT_TRUE(errors[0].get<std::string>().starts_with(step.Error)) << errors[0];
+  }
+}
+
 TEST(PageRequests, ASessionReplaysToItsTranscript) {
   TInWorkFolder inWork;
   std::string script, transcript;

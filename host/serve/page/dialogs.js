@@ -149,6 +149,28 @@ function showModal(modal) {
              boxButtons(modal.buttons || ['ok'], answer), boxIcon(modal.kind));
 }
 
+// The box a failed line shows, as the IDE shows an error: its message (without the class an
+// error record names) and one OK.
+function showErrors(records) {
+  const body = document.createElement('div');
+  body.className = 'message';
+  body.textContent = records.map((record) => record.replace(/^error \S+: /, '')).join('\n');
+  openDialog('error', BoxTitles['error-box'], body, [['OK', closeDialog]], boxIcon('error-box'));
+}
+
+// Asks whether to save a modified file before the IDE shuts down: gives 'yes', 'no' or 'cancel'.
+function askToSave(name) {
+  return new Promise((resolve) => {
+    const body = document.createElement('div');
+    body.className = 'message';
+    body.textContent = `Save changes to ${name}?`;
+    const choose = (choice) => () => { closeDialog(); resolve(choice); };
+    openDialog('save-before-shutdown', BoxTitles.confirmation, body,
+               [[BoxButtons.yes, choose('yes'), 'default'], [BoxButtons.no, choose('no')],
+                [BoxButtons.cancel, choose('cancel'), 'cancel']], boxIcon('confirmation'));
+  });
+}
+
 function drawControl(control) {
   const element = document.createElement('div');
   element.className = `control ${control.kind}` + (control.bold ? ' bold' : '');

@@ -20,7 +20,8 @@ async function read(path, as = 'json') {
 
 // Actions run one after another. One action is one request: its reply carries the state after
 // it (with the breakpoints and messages) and the lines the editor has in view, drawn as it
-// arrives; a reply without them (a dialog opened, a refusal) is followed by a fresh look.
+// arrives; a reply without them (a dialog opened, a refusal) is followed by a fresh look. What
+// the line failed with is shown in an error box. Gives the reply, once the action is done.
 function act(action, path = '/api/action') {
   busy = busy.then(async () => {
     if (stopped) return;
@@ -29,11 +30,14 @@ function act(action, path = '/api/action') {
     const response = await reach(path, {method: 'POST', body: JSON.stringify({view: linesWanted(), ...action}),
       headers: {'X-Idehost-Token': token, 'Content-Type': 'application/json'}});
     const reply = await response.json();
-    $('status').textContent = reply.error ? reply.error : (reply.line || '');
-    $('status').className = reply.error ? 'error' : '';
-    if (reply.script !== undefined) { shutDown(reply); return; }
+    const failures = reply.error ? [reply.error] : reply.errors || [];
+    $('status').textContent = failures.length ? failures.join(' ') : (reply.line || '');
+    $('status').className = failures.length ? 'error' : '';
+    if (reply.script !== undefined) { shutDown(reply); return reply; }
     if (reply.state) await show(reply.state, true, reply.lines);
     else await refresh();
+    if (reply.errors?.length && !state.modal) showErrors(reply.errors);
+    return reply;
   }).catch((error) => { if (!(error instanceof ServerGone)) $('status').textContent = String(error); });
   return busy;
 }
@@ -71,6 +75,22 @@ async function showDialogs(redrawDialogs) {
   if (state.modal) { if (shown !== 'modal' || $('dialog').dataset.modal !== String(state.modal.id)) showModal(state.modal); }
   else if (state.options) { if (redrawDialogs || shown !== 'options') await showOptions(); }
   else if ($('dialog').dataset.kind === 'modal' || $('dialog').dataset.kind === 'options') closeDialog();
+}
+
+// File > Shut down first asks, for each modified file, whether to save it: Cancel, or a save
+// that fails, keeps the IDE running.
+async function confirmShutDown() {
+  await busy;
+  const modified = state.files.filter((file) => file.modified).map((file) => file.name);
+  for (const name of modified) {
+    const choice = await askToSave(name);
+    if (choice === 'cancel') return;
+    if (choice === 'no') continue;
+    if (state.files[state.top]?.name !== name) await act({command: 'open', path: name});
+    const saved = await act({command: 'save'});
+    if (!saved || saved.error || saved.errors?.length) return;
+  }
+  act({command: 'shutdown'});
 }
 
 // After File > Shut down nothing but Save script is left to do.
@@ -225,7 +245,7 @@ async function saveScript() {
 // they all have.
 window.addEventListener('load', () => {
   $('menu-open').onclick = showOpen;
-  $('menu-shutdown').onclick = () => act({command: 'shutdown'});
+  $('menu-shutdown').onclick = confirmShutDown;
   $('menu-options').onclick = () => act({command: 'options'});
   $('menu-about').onclick = showAbout;
   $('save-script').onclick = saveScript;
