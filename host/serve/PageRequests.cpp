@@ -401,6 +401,8 @@ json TPageRequests::State() const {
     if (buffer == top) topIndex = files.size();
     files.push_back({{"name", ide_.DisplayName(buffer->GetFileName())},
                      {"lines", buffer->LineCount()},
+                     {"version", buffer->TextVersion()},
+                     {"lineBreak", buffer->LineBreak()},
                      {"modified", buffer->Modified()}});
   }
   json state = {{"files", files},
@@ -449,7 +451,8 @@ json TPageRequests::LinesOf(TEditBuffer& Buffer, int From, int Count) const {
   // Counted from From, since From + Count may pass INT32_MAX.
   for (int line = From; line - From < Count && line <= Buffer.LineCount(); ++line)
     lines.push_back(Utf8(AnsiToString(Buffer.LineBytes(line))));
-  return {{"file", ide_.DisplayName(Buffer.GetFileName())}, {"from", From}, {"total", Buffer.LineCount()}, {"lines", lines}};
+  return {{"file", ide_.DisplayName(Buffer.GetFileName())}, {"from", From}, {"total", Buffer.LineCount()},
+          {"version", Buffer.TextVersion()}, {"lines", lines}};
 }
 
 json TPageRequests::MenuItems() const {

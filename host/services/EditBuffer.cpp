@@ -34,6 +34,12 @@ std::string_view TEditBuffer::LineBytes(int32_t Line) const {
   return std::string_view(text_).substr(range.Start, range.End - range.Start);
 }
 
+std::string_view TEditBuffer::LineBreak() const {
+  const std::vector<TLineRange>& lines = Lines();
+  if (lines.size() < 2) return "\r\n";
+  return std::string_view(text_).substr(lines[0].End, lines[1].Start - lines[0].End);
+}
+
 int32_t TEditView::CharPosToPos(TOTACharPos CharPos) {
   return buffer_ ? buffer_->CharPosToPos(CharPos) : 0;
 }

@@ -75,6 +75,10 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
   // True while the text differs from what was read or last saved (undoing back to it
   // counts as no change).
   bool Modified() const { return undone_.empty() ? savedState_ != 0 : savedState_ != undone_.back().Serial; }
+  // Changes with every change of the text, so a reader can tell the lines it holds are old.
+  uint64_t TextVersion() const { return textVersion_; }
+  // The break a new line gets: the text's first, CR LF when it has none.
+  std::string_view LineBreak() const;
   // What reading the file changed of its bytes.
   const TSourceConversion& Conversion() const { return conversion_; }
 
@@ -184,13 +188,17 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
   // The lines as the editor shows them, worked out once for each state of the text: a
   // large buffer is not cut into lines anew each time a position is converted.
   const std::vector<TLineRange>& Lines() const;
-  void TextChanged() { linesKnown_ = false; }
+  void TextChanged() {
+    linesKnown_ = false;
+    ++textVersion_;
+  }
 
   String fileName_;
   std::string text_;
   TSourceConversion conversion_;
   mutable std::vector<TLineRange> lines_;
   mutable bool linesKnown_ = false;
+  uint64_t textVersion_ = 0;
   std::vector<TUndoUnit> undone_;  // what Undo takes back, the last at the back
   std::vector<TUndoUnit> redone_;  // what Redo does again, the next at the back
   uint64_t serials_ = 0;

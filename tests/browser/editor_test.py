@@ -58,6 +58,10 @@ class EditorCase(PageCase):
         """The session's script as the IDE recorded it."""
         return self.served.request('/api/script')[1].splitlines()
 
+    def line_text(self, line):
+        return self.js('return document.querySelector(`#editor .line[data-line="${arguments[0]}"] .text`)?.textContent',
+                       line)
+
     def click_at(self, line, col):
         self.pointer_at(line, col).click().perform()
 
@@ -98,6 +102,19 @@ class EditorTest(EditorCase):
                 self.wait_for(lambda: len(self.breakpoint_rows()) == number + 1, 'the breakpoint')
                 self.assertIn(f"CodeSite.Send('{named}', {named})", self.breakpoint_expressions()[-1])
                 self.assertEqual(self.breakpoint_rows()[-1][1], str(right_click[0]))
+
+    def test_a_second_tab_shows_what_the_first_typed_and_tracepin_there_names_it(self):
+        first = self.browser.current_window_handle
+        self.browser.switch_to.new_window('tab')
+        self.browser.get(self.served.url)
+        self.click_at(34, 3)
+        self.press('QQ')
+        self.settled()
+        self.browser.switch_to.window(first)
+        # The line count is the same: only the text's version tells the first tab its lines are old.
+        self.wait_for(lambda: self.line_text(34) == '  QQFName := Edit1.Text;', 'the typing shown')
+        self.choose_tracepin(34, 5)
+        self.assertIn("CodeSite.Send('QQFName', QQFName)", self.breakpoint_expressions()[-1])
 
     def test_a_drag_ends_where_the_mouse_is_released_in_either_direction(self):
         self.drag((36, 5), (34, 3))
@@ -278,10 +295,6 @@ class EditingTest(EditorCase):
         shutil.copy(os.path.join(pagecase.ARGS.source, GREETER), self.copy)
         return self.copy
 
-    def line_text(self, line):
-        return self.js('return document.querySelector(`#editor .line[data-line="${arguments[0]}"] .text`)?.textContent',
-                       line)
-
     def test_keys_edit_undo_and_save(self):
         self.click_at(34, 3)
         # (keys, lines 34 and 35 as then drawn, the cursor)
@@ -307,7 +320,10 @@ class EditingTest(EditorCase):
         self.settled()
         self.wait_for(lambda: not self.browser.find_elements(By.CSS_SELECTOR, '#tabs .tab.modified'), 'the mark gone')
         with open(self.copy, newline='') as saved:
-            self.assertIn('\n  \r\n  Name := Edit1.Text;\n', saved.read())
+            text = saved.read()
+        # The copy's lines end in LF alone: Enter breaks the line as they do.
+        self.assertIn('\n  \n  Name := Edit1.Text;\n', text)
+        self.assertNotIn('\r', text)
 
     def test_f5_and_the_gutter_toggle_a_breakpoint_and_a_paste_types(self):
         self.click_at(35, 4)

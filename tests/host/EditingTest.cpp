@@ -66,6 +66,37 @@ TEST(Editing, KeysEditTheTextAsTheEditorDoes) {
   }
 }
 
+TEST(Editing, TheBreakANewLineTakesIsTheTextsFirst) {
+  const struct {
+    std::string Text, Break;
+  } cases[] = {{"a\nb\r\nc", "\n"}, {"a\r\nb\nc", "\r\n"}, {"a\rb", "\r"}, {"a\n", "\n"}, {"ab", "\r\n"}, {"", "\r\n"}};
+  for (const auto& c : cases) EXPECT_EQ(TEditBuffer(u"a.pas", c.Text).LineBreak(), c.Break) << c.Text;
+}
+
+// A page holding lines tells by the version that another has edited them, even within one
+// run of typing and with the line count unchanged.
+TEST(Editing, EveryChangeOfTheTextChangesItsVersionAndNothingElseDoes) {
+  ComPtr<TEditBuffer> buffer(new TEditBuffer(u"a.pas", "begin\r\nend."));
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"typing", [&] { buffer->TypeText(u"Q"); }},
+      {"typing on", [&] { buffer->TypeText(u"Q"); }},
+      {"backspace", [&] { buffer->DeleteBackward(); }},
+      {"undo", [&] { buffer->Undo(); }},
+      {"redo", [&] { buffer->Redo(); }},
+      {"a new text", [&] { buffer->SetText("begin"); }},
+  };
+  for (const auto& [what, step] : steps) {
+    const uint64_t before = buffer->TextVersion();
+    step();
+    EXPECT_NE(buffer->TextVersion(), before) << what;
+  }
+  const uint64_t before = buffer->TextVersion();
+  buffer->SetCursor({2, 1});
+  buffer->SelectBlock({1, 1}, {3, 1});
+  (void)buffer->LineCount();
+  EXPECT_EQ(buffer->TextVersion(), before);
+}
+
 TEST(Editing, UndoTakesBackWhatTheUserDidAsOneEditAndKnowsTheSavedText) {
   ComPtr<TEditBuffer> buffer(new TEditBuffer(u"a.pas", "begin\r\nend."));
   buffer->SetCursor({6, 1});

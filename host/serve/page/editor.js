@@ -11,7 +11,8 @@ const MaxLinesAsked = 1000;
 const TabColumns = 2;  // Tab inserts blanks up to the next multiple of the block indent
 const DoubleClickMs = 500;
 
-let held = {file: null, from: 1, lines: []};  // lines of the top file as last read
+const NoLines = {file: null, version: null, from: 1, lines: []};
+let held = NoLines;  // lines of the top file as last read
 let drawn = null;     // {cursor, block} drawn ahead of the reply of the action that makes them
 let drawnActions = 0;
 let drag = null;      // {anchor, at, pointer} while the left button is down in the text
@@ -22,7 +23,8 @@ const editor = $('editor');
 function topFile() { return state.top === null ? null : state.files[state.top]; }
 function cursorShown() { return drawn ? drawn.cursor : state.cursor; }
 function blockShown() { return drawn ? drawn.block : state.block; }
-function heldLine(line) { return held.file === topFile()?.name ? held.lines[line - held.from] : undefined; }
+function holdsTopFile() { return held.file === topFile()?.name && held.version === topFile()?.version; }
+function heldLine(line) { return holdsTopFile() ? held.lines[line - held.from] : undefined; }
 const before = (a, b) => a.line < b.line || (a.line === b.line && a.col < b.col);
 const samePosition = (a, b) => a.line === b.line && a.col === b.col;
 
@@ -57,6 +59,8 @@ function showEditor(lines = null) {
   const file = topFile();
   if (file?.name !== shownFile) switchFile(file);
   if (lines && file && lines.file === file.name) held = lines;
+  // Another page may have edited the file: lines of an older text are read again, not drawn.
+  if (held.file === file?.name && !holdsTopFile()) held = NoLines;
   if (!drag && drawnActions === 0) drawn = null;
   showTabs();
   drawEditor();
@@ -112,8 +116,8 @@ async function fetchLinesIfShort() {
   const view = linesInView();
   const last = Math.min(file.lines, view.first + view.count - 1);
   const spare = view.count;
-  const coversFrom = held.file === file.name && held.from <= Math.max(1, view.first - spare);
-  const coversTo = held.file === file.name && held.from + held.lines.length - 1 >= Math.min(file.lines, last + spare);
+  const coversFrom = holdsTopFile() && held.from <= Math.max(1, view.first - spare);
+  const coversTo = holdsTopFile() && held.from + held.lines.length - 1 >= Math.min(file.lines, last + spare);
   if (coversFrom && coversTo) return;
   const wanted = linesWanted();
   const asked = ++linesAsked;
@@ -128,7 +132,7 @@ function drawEditor() {
   const rows = $('editor-lines');
   $('editor-space').style.height = file ? file.lines * LineHeight + 'px' : '0';
   if (!file) { rows.replaceChildren(); return; }
-  if (held.file !== file.name) return;  // its lines are on their way: what is drawn stays
+  if (!holdsTopFile()) return;  // its lines are on their way: what is drawn stays
   const view = linesInView();
   const from = Math.max(view.first - 1, held.from);
   const to = Math.min(view.first + view.count, held.from + held.lines.length - 1);
@@ -528,7 +532,7 @@ editor.addEventListener('keydown', (event) => {
   const edits = {Backspace: {command: 'backspace'}, Delete: {command: 'delete'},
                  F5: {command: 'toggle-breakpoint', line: cursor.line}};
   if (edits[event.key]) { event.preventDefault(); act(edits[event.key]); return; }
-  if (event.key === 'Enter') { event.preventDefault(); typed('\r\n'); return; }
+  if (event.key === 'Enter') { event.preventDefault(); typed(topFile().lineBreak); return; }
   if (event.key === 'Tab') { event.preventDefault(); typed(' '.repeat(TabColumns - (cursor.col - 1) % TabColumns)); return; }
   if (event.key.length === 1) { event.preventDefault(); typed(event.key); }
 });
@@ -558,7 +562,7 @@ function blockText() {
     if (text === undefined) return null;
     parts.push(text.slice(line === block.fromLine ? block.fromCol - 1 : 0, line === block.toLine ? block.toCol - 1 : text.length));
   }
-  return parts.join('\r\n');
+  return parts.join(topFile().lineBreak);
 }
 
 // ---- the tabs
