@@ -74,6 +74,8 @@ document.addEventListener('keydown', (event) => {
   } else if (event.key === 'Enter' || event.key === 'Escape') {
     const focused = document.activeElement;
     if (event.key === 'Enter' && focused?.tagName === 'BUTTON' && dialog.contains(focused)) return;
+    // A control that says what its own Enter and Escape do takes them.
+    if (focused?.dataset.ownKeys !== undefined && dialog.contains(focused)) return;
     event.preventDefault();
     // An edit's change is taken before the button that follows it.
     if (focused && dialog.contains(focused)) focused.blur();
@@ -232,7 +234,8 @@ async function showOptions() {
   for (const caption of options.pages) {
     const li = document.createElement('li');
     li.textContent = caption;
-    if (caption === options.page) li.className = 'open';
+    // The open page is where Tab stops in the list.
+    if (caption === options.page) { li.className = 'open'; li.tabIndex = 0; }
     pages.append(li);
   }
   const frame = options.frame ? drawControl(options.frame) : document.createElement('div');
@@ -269,6 +272,7 @@ async function showOpen() {
   const filter = document.createElement('input');
   filter.className = 'filter';
   filter.placeholder = 'Filter';
+  filter.dataset.ownKeys = '';
   const list = document.createElement('ul');
   list.className = 'files';
   const items = listing.files.map((name) => {
@@ -293,6 +297,7 @@ async function showOpen() {
   filter.oninput = () => {
     const text = filter.value.toLowerCase();
     for (const li of items) li.hidden = !li.textContent.toLowerCase().includes(text);
+    noMatch.hidden = shown().length > 0;
     choose(0);
   };
   filter.onkeydown = (event) => {
@@ -305,8 +310,12 @@ async function showOpen() {
     keys[event.key]();
   };
   list.append(...items);
+  const noMatch = document.createElement('div');
+  noMatch.className = 'no-match';
+  noMatch.textContent = 'No unit matches the filter.';
+  noMatch.hidden = items.length > 0;
   const body = document.createElement('div');
-  body.append(filter, list);
+  body.append(filter, list, noMatch);
   if (listing.truncated) {
     const note = document.createElement('div');
     note.className = 'truncated';

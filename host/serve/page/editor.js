@@ -136,9 +136,10 @@ function drawEditor() {
   const view = linesInView();
   const from = Math.max(view.first - 1, held.from);
   const to = Math.min(view.first + view.count, held.from + held.lines.length - 1);
-  const marks = new Set(breakpoints.filter((b) => b.file === file.name).map((b) => b.line));
+  // A line's mark: 'on' for an enabled breakpoint, 'off' for a disabled one.
+  const marks = new Map(breakpoints.filter((b) => b.file === file.name).map((b) => [b.line, b.enabled ? 'on' : 'off']));
   const shapes = [];
-  for (let line = from; line <= to; ++line) shapes.push(rowShape(line, heldLine(line) ?? '', marks.has(line)));
+  for (let line = from; line <= to; ++line) shapes.push(rowShape(line, heldLine(line) ?? '', marks.get(line) || null));
   if (!shapes.length) return;  // the lines for this place are on their way: what is drawn stays
   // Only the rows that changed are made anew, so a click costs its one or two rows.
   const keys = shapes.map((shape) => JSON.stringify(shape));
@@ -172,7 +173,7 @@ function row({line, shown, marked, caretCol, selectedFrom, selectedTo}) {
   element.className = 'line';
   element.dataset.line = line;
   const gutter = document.createElement('span');
-  gutter.className = 'gutter' + (marked ? ' breakpoint' : '');
+  gutter.className = 'gutter' + (marked ? ' breakpoint' : '') + (marked === 'off' ? ' disabled' : '');
   gutter.textContent = line;
   const body = document.createElement('span');
   body.className = 'text';
@@ -427,6 +428,7 @@ function markChoice() {
 
 function choosePopupItem(item) {
   hidePopup();
+  editor.focus();
   act({command: 'click', caption: item.caption});
 }
 
@@ -576,7 +578,11 @@ function showTabs() {
   strip.replaceChildren(...state.files.map((file, index) => {
     const tab = document.createElement('div');
     tab.className = 'tab' + (index === state.top ? ' top' : '') + (file.modified ? ' modified' : '');
-    tab.textContent = file.name.split('/').pop();
+    // The name is cut in a span of its own, so the unsaved marker after it stays in view.
+    const name = document.createElement('span');
+    name.className = 'name';
+    name.textContent = file.name.split('/').pop();
+    tab.append(name);
     tab.title = file.name;
     tab.dataset.file = file.name;
     tab.onclick = () => openTab(file.name);
@@ -591,6 +597,7 @@ function showTabs() {
 }
 
 function openTab(name) {
+  editor.focus();
   if (name === topFile()?.name) return;
   // The reply carries the lines where that file was left.
   const scroll = scrolls.get(name);
@@ -617,24 +624,47 @@ function tabStrip() {
   return strip;
 }
 
+// The list of open files takes the keyboard while open: the arrows choose, Enter opens the
+// chosen file and Escape closes; either way the keyboard goes back to the editor.
 function showOpenFiles() {
+  $('open-file-list')?.remove();
   const listing = document.createElement('div');
   listing.id = 'open-file-list';
-  for (const file of state.files) {
+  listing.tabIndex = -1;
+  const entries = state.files.map((file) => {
     const entry = document.createElement('div');
     entry.className = 'entry' + (file.name === topFile()?.name ? ' top' : '');
     entry.textContent = file.name + (file.modified ? ' *' : '');
-    entry.onclick = () => { listing.remove(); openTab(file.name); };
-    listing.append(entry);
-  }
+    entry.dataset.file = file.name;
+    entry.onclick = () => { close(); openTab(file.name); };
+    return entry;
+  });
+  listing.append(...entries);
+  let chosen = Math.max(0, state.top ?? 0);
+  const choose = (index) => {
+    chosen = (index + entries.length) % entries.length;
+    entries.forEach((entry, i) => entry.classList.toggle('chosen', i === chosen));
+    entries[chosen]?.scrollIntoView({block: 'nearest'});
+  };
+  const close = () => {
+    listing.remove();
+    document.removeEventListener('pointerdown', closeOutside, true);
+    editor.focus();
+  };
+  const closeOutside = (event) => { if (!listing.contains(event.target)) close(); };
+  listing.onkeydown = (event) => {
+    const keys = {ArrowDown: () => choose(chosen + 1), ArrowUp: () => choose(chosen - 1),
+                  Home: () => choose(0), End: () => choose(entries.length - 1), Escape: close,
+                  Enter: () => { const name = entries[chosen]?.dataset.file; close(); if (name) openTab(name); }};
+    event.preventDefault();
+    event.stopPropagation();
+    keys[event.key]?.();
+  };
   const box = $('open-files').getBoundingClientRect();
   listing.style.top = box.bottom + 'px';
   listing.style.right = Math.max(0, innerWidth - box.right) + 'px';
   document.body.append(listing);
-  const close = (event) => {
-    if (listing.contains(event.target)) return;
-    listing.remove();
-    document.removeEventListener('pointerdown', close, true);
-  };
-  document.addEventListener('pointerdown', close, true);
+  document.addEventListener('pointerdown', closeOutside, true);
+  choose(chosen);
+  listing.focus();
 }

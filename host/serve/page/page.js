@@ -229,6 +229,9 @@ function showScript(script, transcript) {
     return li;
   }));
   $('transcript').textContent = transcript;
+  // Both follow their newest line.
+  const scriptPane = $('script').parentElement;
+  scriptPane.scrollTop = scriptPane.scrollHeight;
   $('transcript').scrollTop = $('transcript').scrollHeight;
 }
 
