@@ -316,6 +316,12 @@ class EditingTest(EditorCase):
                 self.assertEqual([self.line_text(34), self.line_text(35)], [line34, line35])
                 self.assertEqual(state['cursor'], {'line': cursor[0], 'col': cursor[1]})
         self.assertTrue(self.browser.find_elements(By.CSS_SELECTOR, '#tabs .tab.top.modified'))
+        # However short the tab, its name is cut and the unsaved marker stays in view.
+        self.assertEqual(self.js('''const tab = document.querySelector("#tabs .tab.top");
+                                    tab.style.maxWidth = "60px";
+                                    const name = tab.querySelector(".name");
+                                    return [name.scrollWidth > name.clientWidth, tab.scrollWidth <= tab.clientWidth,
+                                            getComputedStyle(tab, "::after").content.includes("*")]'''), [True, True, True])
         self.chord(Keys.CONTROL, 's')
         self.settled()
         self.wait_for(lambda: not self.browser.find_elements(By.CSS_SELECTOR, '#tabs .tab.modified'), 'the mark gone')
@@ -387,6 +393,42 @@ class RefusedSaveTest(EditorCase):
         self.press(Keys.ENTER)
         self.dialog_closed()
         self.assertEqual(self.js('return document.activeElement.id'), 'editor')
+
+
+class FocusTest(EditorCase):
+    """What is chosen with the mouse, or in the list of open files, gives the keyboard back to the editor."""
+
+    def opened_first(self):
+        return ('examples/Greeter/Greeter.dpr',)
+
+    def open_files_list(self):
+        self.browser.find_element(By.ID, 'open-files').click()
+        return self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#open-file-list .entry'), 'the list')
+
+    def test_the_keyboard_goes_back_to_the_editor(self):
+        program, unit = 'examples/Greeter/Greeter.dpr', GREETER
+        tab = lambda name: self.browser.find_element(By.CSS_SELECTOR, f'#tabs .tab[data-file="{name}"]')
+        entry = lambda name: next(e for e in self.open_files_list() if e.text == name)
+        # (what is done, the file then on top); each step starts from the one before.
+        steps = [('a popup item clicked', lambda: self.choose_tracepin(34, 4), unit),
+                 ('a tab clicked', lambda: tab(program).click(), program),
+                 ('an open file clicked', lambda: entry(unit).click(), unit),
+                 ('the list by arrows and Enter', lambda: (self.open_files_list(), self.press(Keys.ARROW_UP, Keys.ENTER)),
+                  program),
+                 ('the list closed by Escape', lambda: (self.open_files_list(), self.press(Keys.ARROW_DOWN, Keys.ESCAPE)),
+                  program)]
+        for name, step, top in steps:
+            with self.subTest(step=name):
+                step()
+                self.wait_for(lambda: self.top_file() == top, f'{top} on top')
+                self.assertFalse(self.browser.find_elements(By.ID, 'open-file-list'))
+                self.assertEqual(self.js('return document.activeElement.id'), 'editor')
+        # The list's keys reached no file; the editor's keys work again.
+        state = self.settled()
+        self.assertFalse(any(file['modified'] for file in state['files']))
+        self.chord(Keys.CONTROL, Keys.END)
+        self.press('X')
+        self.wait_for(lambda: self.state()['files'][self.state()['top']]['modified'], 'the key typed')
 
 
 class ManyTabsTest(PageCase):

@@ -117,15 +117,32 @@ class PageTest(PageCase):
             if opened:
                 self.wait_for(lambda: self.top_file() == opened, 'the unit open')
         self.assertEqual(self.served.request('/api/script')[1].splitlines().count('open ' + programs[1]), 1)
+        # A filter that matches nothing says so, and Enter then does nothing.
+        no_match = lambda: self.browser.find_element(By.CSS_SELECTOR, '#dialog .no-match').is_displayed()
+        self.menu('menu-open')
+        self.wait_for(lambda: self.js(shown), 'the units listed')
+        self.assertFalse(no_match())
+        ActionChains(self.browser).send_keys('no such unit').perform()
+        self.wait_for(lambda: self.js(shown) == [], 'the list empty')
+        self.assertTrue(no_match())
+        self.press(Keys.ENTER)
+        self.assertEqual(self.dialog_kind(), 'open')
+        self.press(Keys.ESCAPE)
+        self.dialog_closed()
 
     def test_the_breakpoints_pane_acts_on_the_chosen_breakpoint(self):
         self.choose_tracepin(34, 4)
         self.wait_for(self.breakpoint_rows, 'the breakpoint')
         served = lambda: json.loads(self.served.request('/api/breakpoints')[1])
-        # Its box disables it.
+        mark = lambda: self.js('const g = document.querySelector(\'#editor .line[data-line="34"] .gutter.breakpoint\');'
+                               'return g && getComputedStyle(g, "::before").background')
+        enabled_mark = self.wait_for(mark, 'the mark in the gutter')
+        # Its box disables it; the gutter marks it otherwise.
         self.browser.find_element(By.CSS_SELECTOR, '#breakpoints tbody tr input').click()
         self.wait_for(lambda: served()[0]['enabled'] is False, 'the breakpoint disabled')
+        self.assertIs(self.state()['breakpoints'][0]['enabled'], False)
         self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#breakpoints tbody tr.disabled'), 'it drawn disabled')
+        self.wait_for(lambda: mark() not in (None, enabled_mark), 'its mark drawn disabled')
         # Properties: its dialog, whose OK applies the fields as changed.
         self.browser.find_element(By.CSS_SELECTOR, '#breakpoints tbody tr td:nth-child(4)').click()
         self.browser.find_element(By.ID, 'breakpoint-edit').click()
@@ -211,9 +228,12 @@ class PageTest(PageCase):
                 open_dialog()
                 self.assertTrue(self.focus_in_dialog(), 'the dialog has the focus')
                 controls = self.js('return focusables(document.getElementById("dialog")).length')
+                reached_pages = False
                 for _ in range(controls + 1):
                     self.press(Keys.TAB)
                     self.assertTrue(self.focus_in_dialog(), 'Tab stays in the dialog')
+                    reached_pages |= self.js('return !!document.activeElement.closest("#dialog .pages")')
+                self.assertEqual(reached_pages, name == 'options', 'Tab reaches the list of pages')
                 self.press(Keys.SHIFT, Keys.TAB)
                 self.assertTrue(self.focus_in_dialog(), 'Shift+Tab stays in the dialog')
                 # Enter on a focused button presses that button: the keys are tried from an edit or the dialog.
@@ -320,11 +340,26 @@ class PageTest(PageCase):
                                'return [td.scrollWidth > td.clientWidth, getComputedStyle(td).textOverflow, td.title]')
                 if width < 1920:
                     self.assertEqual(cell, [True, 'ellipsis', GREETER])
+                widths = self.js('return [...document.querySelectorAll("#breakpoints thead th")].map((th) => th.offsetWidth)')
+                self.assertGreater(widths[3], 1.5 * widths[1], 'the expression has the room')
                 transcript = self.js('const t = document.getElementById("transcript");'
                                      'return [t.scrollHeight > t.clientHeight, getComputedStyle(t).overflowY]')
                 if transcript[0]:
                     self.assertEqual(transcript[1], 'auto')
                 self.shot(f'layout-{width}x{height}.png')
+
+    def test_the_session_follows_its_newest_line(self):
+        self.browser.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                     {'width': 800, 'height': 600, 'deviceScaleFactor': 1, 'mobile': False})
+        self.wait_for(lambda: self.js('return innerWidth') == 800, 'the new size')
+        pane = 'document.getElementById("script").parentElement'
+        for clicks in range(1, 40):
+            self.pointer_at(34, clicks % 2 + 2).click().perform()
+            self.wait_for(lambda: sum(line.startswith('cursor') for line in self.script()) == clicks, 'the line shown')
+            if self.js(f'return {pane}.scrollHeight > 2 * {pane}.clientHeight'):
+                break
+        self.assertEqual(self.js(f'const p = {pane}; return [p.scrollTop + p.clientHeight >= p.scrollHeight - 1,'
+                                 '                       p.scrollWidth <= p.clientWidth]'), [True, True])
 
     def test_tracepin_on_a_blank_warns(self):
         self.open_warning()
