@@ -367,7 +367,8 @@ class EditingTest(EditorCase):
         self.wait_for(lambda: self.dialog_button('Yes'), 'the question again')
         self.press(Keys.ENTER)
         self.wait_for(lambda: 'shut down' in self.browser.find_element(By.ID, 'status').text, 'the shut-down')
-        self.assertEqual(self.script()[-2:], ['save', 'shutdown'])
+        # The IDE's clock may record a wait between them on a slow machine.
+        self.assertEqual([line for line in self.script() if not line.startswith('wait ')][-2:], ['save', 'shutdown'])
         with open(self.copy, newline='') as saved:
             self.assertIn('  XFName := Edit1.Text;', saved.read())
         status, _ = self.served.stop()
