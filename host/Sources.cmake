@@ -1,14 +1,14 @@
 # idehost's sources: its core (all but main(), for idehost itself, the tests, the benchmarks
 # and the fuzz targets), its main(), and the page front end's (serve/Sources.cmake).
 tracepin_sources(IDEHOST_CORE_SOURCES
-  features/BrandingCommands.cpp
-  features/EditorCommands.cpp
+  features/BrandingFeature.cpp
+  features/EditorFeature.cpp
   features/HostFeature.cpp
-  features/Leftovers.cpp
-  features/OptionsCommands.cpp
-  features/ProjectCommands.cpp
-  features/RegistryCommands.cpp
-  features/SoakCommands.cpp
+  features/LeftoversFeature.cpp
+  features/OptionsFeature.cpp
+  features/ProjectFeature.cpp
+  features/RegistryFeature.cpp
+  features/SoakFeature.cpp
   files/HiveStore.cpp
   files/MSBuildEvaluation.cpp
   files/PascalSource.cpp
