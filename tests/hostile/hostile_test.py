@@ -391,8 +391,12 @@ class PathsTest(unittest.TestCase):
                 f.write('unit Swapped;\n')
             stop = threading.Event()
 
+            # Some tries leave the file alone, so some opens must go through however slow the
+            # build; the others swap it a few times while the open runs.
+            turns = random.randrange(6)
+
             def swap():
-                for turn in range(1000):  # bounded, and stopped as soon as the open is answered
+                for turn in range(turns):  # stopped as soon as the open is answered
                     if stop.is_set():
                         break
                     following = os.path.join(self.inside, '.next')
