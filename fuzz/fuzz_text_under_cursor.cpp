@@ -2,8 +2,8 @@
 // any text, cursor and block, in the single-byte and the double-byte code page.
 #include "fuzz/FuzzInput.h"
 #include "host/services/ServicesCore.h"
-#include "hosting/ProcessBindings.h"
-#include "hosting/SystemCodePage.h"
+#include "platformhost/ProcessBindings.h"
+#include "platformhost/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "source/Tracepin.Functions.h"
 

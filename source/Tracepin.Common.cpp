@@ -74,9 +74,9 @@ String PluginTitle(int32_t Major, int32_t Minor, int32_t Release, const String& 
 }
 
 TPendingBitmap::~TPendingBitmap() {
-  if (bitmap_) DeleteObject(bitmap_);
+  if (FBitmap) DeleteObject(FBitmap);
 }
 
 HBITMAP TPendingBitmap::HandOver() {
-  return std::exchange(bitmap_, nullptr);
+  return std::exchange(FBitmap, nullptr);
 }

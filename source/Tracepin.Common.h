@@ -30,7 +30,7 @@ String PluginTitle(int32_t Major, int32_t Minor, int32_t Release, const String& 
 // A bitmap handle that is deleted when it goes out of scope, unless handed to the IDE.
 class TPendingBitmap {
  public:
-  explicit TPendingBitmap(HBITMAP Bitmap) : bitmap_(Bitmap) {}
+  explicit TPendingBitmap(HBITMAP Bitmap) : FBitmap(Bitmap) {}
   ~TPendingBitmap();
   TPendingBitmap(const TPendingBitmap&) = delete;
   TPendingBitmap& operator=(const TPendingBitmap&) = delete;
@@ -39,5 +39,5 @@ class TPendingBitmap {
   HBITMAP HandOver();
 
  private:
-  HBITMAP bitmap_;
+  HBITMAP FBitmap;
 };

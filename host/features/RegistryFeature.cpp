@@ -5,7 +5,7 @@
 #include "host/files/RegistryFile.h"
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
-#include "hosting/CurrentUserHive.h"
+#include "platformhost/CurrentUserHive.h"
 #include "platform/win32/RegistryHive.h"
 
 namespace idehost {

@@ -5,7 +5,7 @@
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "host/services/Projects.h"
-#include "hosting/HeapUsage.h"
+#include "platformhost/HeapUsage.h"
 
 namespace idehost {
 

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "hosting/WholeFiles.h"
+#include "platformhost/WholeFiles.h"
 
 namespace idehost {
 namespace {

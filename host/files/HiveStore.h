@@ -16,7 +16,7 @@
 #include <string>
 
 #include "host/files/RegistryFile.h"
-#include "hosting/CurrentUserHive.h"
+#include "platformhost/CurrentUserHive.h"
 #include "platform/win32/RegistryHive.h"
 
 namespace idehost {

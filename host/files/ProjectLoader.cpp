@@ -11,7 +11,7 @@
 #include "host/files/SourceEncoding.h"
 #include "host/files/TextScan.h"
 #include "host/files/Utf8Path.h"
-#include "hosting/WholeFiles.h"
+#include "platformhost/WholeFiles.h"
 
 namespace idehost {
 namespace {

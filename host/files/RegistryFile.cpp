@@ -10,7 +10,7 @@
 #include "host/files/TextScan.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/System.h"
-#include "hosting/WholeFiles.h"
+#include "platformhost/WholeFiles.h"
 
 namespace idehost {
 namespace {

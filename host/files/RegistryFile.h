@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosting/WholeFiles.h"
+#include "platformhost/WholeFiles.h"
 #include "platform/win32/RegistryHive.h"
 
 namespace idehost {

@@ -4,7 +4,7 @@
 #include "host/files/Utf8Path.h"
 #include "host/script/Quoting.h"
 #include "host/ui/PopupMenus.h"
-#include "hosting/CurrentUserHive.h"
+#include "platformhost/CurrentUserHive.h"
 
 namespace idehost {
 

@@ -1,6 +1,6 @@
 #include "host/process/PluginLoader.h"
 
-#include "hosting/Libraries.h"
+#include "platformhost/Libraries.h"
 #include "platform/vcl/Forms.h"
 
 namespace idehost {

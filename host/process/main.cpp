@@ -12,7 +12,7 @@
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "host/serve/PageServer.h"
-#include "hosting/ProcessArguments.h"
+#include "platformhost/ProcessArguments.h"
 
 namespace {
 

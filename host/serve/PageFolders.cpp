@@ -4,7 +4,7 @@
 
 #include "host/files/Utf8Path.h"
 #include "host/process/IDE.h"
-#include "hosting/FileChecks.h"
+#include "platformhost/FileChecks.h"
 
 namespace idehost {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "host/files/Utf8Path.h"
-#include "hosting/WholeFiles.h"
+#include "platformhost/WholeFiles.h"
 #include "platform/rtl/CodePages.h"
 
 namespace idehost {

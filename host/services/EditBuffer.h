@@ -10,7 +10,7 @@
 
 #include "host/files/SourceEncoding.h"
 #include "host/services/LineChange.h"
-#include "hosting/WholeFiles.h"
+#include "platformhost/WholeFiles.h"
 #include "ide/ToolsAPI.h"
 
 namespace idehost {

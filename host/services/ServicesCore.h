@@ -17,7 +17,7 @@
 #include "host/services/ServicesObject.h"
 #include "host/services/Messages.h"
 #include "host/services/Modules.h"
-#include "hosting/ProcessBindings.h"
+#include "platformhost/ProcessBindings.h"
 #include "platform/vcl/Dialogs.h"
 
 namespace idehost {

@@ -10,8 +10,8 @@
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "host/services/ServicesCore.h"
-#include "hosting/ProcessBindings.h"
-#include "hosting/WholeFiles.h"
+#include "platformhost/ProcessBindings.h"
+#include "platformhost/WholeFiles.h"
 #include "tests/support/TempFiles.h"
 
 using idehost::EFCreateError;

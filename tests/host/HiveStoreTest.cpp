@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "host/files/HiveStore.h"
-#include "hosting/ProcessBindings.h"
+#include "platformhost/ProcessBindings.h"
 #include "tests/support/PlatformSupport.h"
 #include "tests/support/TempFiles.h"
 

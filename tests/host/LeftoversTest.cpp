@@ -6,8 +6,8 @@
 
 #include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
-#include "hosting/CurrentUserHive.h"
-#include "hosting/LiveObjects.h"
+#include "platformhost/CurrentUserHive.h"
+#include "platformhost/LiveObjects.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/RegistryHive.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/process/IDE.h"
-#include "hosting/CurrentUserHive.h"
-#include "hosting/ProcessBindings.h"
+#include "platformhost/CurrentUserHive.h"
+#include "platformhost/ProcessBindings.h"
 
 namespace {
 

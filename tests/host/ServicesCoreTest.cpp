@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "host/services/ServicesCore.h"
-#include "hosting/ProcessBindings.h"
-#include "hosting/SystemCodePage.h"
+#include "platformhost/ProcessBindings.h"
+#include "platformhost/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/winapi/Windows.h"
 #include "tests/support/PlatformSupport.h"

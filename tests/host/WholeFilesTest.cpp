@@ -8,7 +8,7 @@
 #include <new>
 #include <thread>
 
-#include "hosting/WholeFiles.h"
+#include "platformhost/WholeFiles.h"
 #include "tests/support/TempFiles.h"
 
 #ifndef _WIN32

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "hosting/SystemCodePage.h"
+#include "platformhost/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 
 namespace {

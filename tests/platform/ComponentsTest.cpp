@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "hosting/ProcessBindings.h"
+#include "platformhost/ProcessBindings.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "hosting/CurrentUserHive.h"
-#include "hosting/ProcessBindings.h"
+#include "platformhost/CurrentUserHive.h"
+#include "platformhost/ProcessBindings.h"
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 

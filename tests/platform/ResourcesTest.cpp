@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "hosting/LiveObjects.h"
+#include "platformhost/LiveObjects.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/ModuleFile.h"

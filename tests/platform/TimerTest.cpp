@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "hosting/LiveObjects.h"
-#include "hosting/ProcessBindings.h"
+#include "platformhost/LiveObjects.h"
+#include "platformhost/ProcessBindings.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 

@@ -64,10 +64,12 @@ TEST(VersionInfo, PluginLibraryCarriesItsVersion) {
   const VS_FIXEDFILEINFO* fixed = QueryFixed(block);
   ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010001u);
-  EXPECT_EQ(fixed->dwFileVersionLS, 113u);
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010001u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 113u);
+  const DWORD numbers[] = {TRACEPIN_VERSION_NUMBERS};
+  const DWORD high = numbers[0] << 16 | numbers[1], low = numbers[2] << 16 | numbers[3];
+  EXPECT_EQ(fixed->dwFileVersionMS, high);
+  EXPECT_EQ(fixed->dwFileVersionLS, low);
+  EXPECT_EQ(fixed->dwProductVersionMS, high);
+  EXPECT_EQ(fixed->dwProductVersionLS, low);
   EXPECT_EQ(fixed->dwFileFlagsMask, 0x3Fu);
   EXPECT_EQ(fixed->dwFileFlags, 0u);
   EXPECT_EQ(fixed->dwFileOS, 4u);
@@ -82,9 +84,9 @@ TEST(VersionInfo, PluginLibraryStrings) {
       u"information to "
       u"CodeSite";
   const std::pair<String, String> expected[] = {
-      {u"FileDescription", description},    {u"FileVersion", u"1.1.0.113"},
+      {u"FileDescription", description},    {u"FileVersion", u"" TRACEPIN_VERSION},
       {u"InternalName", u"Tracepin"},       {u"OriginalFilename", u"Tracepin"},
-      {u"ProductName", u"Tracepin"},        {u"ProductVersion", u"1.1"},
+      {u"ProductName", u"Tracepin"},        {u"ProductVersion", u"" TRACEPIN_VERSION_MAJOR_MINOR},
       {u"Comments", description},           {u"CompanyName", u"Corvane Labs"},
       {u"LegalCopyright", u"Corvane Labs"}, {u"LegalTrademarks", u"Corvane Labs"}};
   for (const auto& [name, text] : expected)

@@ -6,8 +6,8 @@
 
 #include "host/services/Branding.h"
 #include "host/services/ServicesObject.h"
-#include "hosting/LiveObjects.h"
-#include "hosting/ProcessBindings.h"
+#include "platformhost/LiveObjects.h"
+#include "platformhost/ProcessBindings.h"
 #include "ide/ToolsAPI.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/Gdi.h"
@@ -128,7 +128,7 @@ TEST_F(Branding, LicenceAndSKUShowTheWholeVersion) {
 TEST_F(Branding, ReadsTheModulesOwnVersion) {
   int32_t major = -1, minor = -1, release = -1, build = -1;
   ReadVersionNumbers(major, minor, release, build);
-  EXPECT_EQ(std::vector<int32_t>({major, minor, release, build}), std::vector<int32_t>({1, 1, 0, 113}));
+  EXPECT_EQ(std::vector<int32_t>({major, minor, release, build}), std::vector<int32_t>({TRACEPIN_VERSION_NUMBERS}));
 }
 
 TEST_F(Branding, SplashScreenEntry) {
@@ -137,10 +137,10 @@ TEST_F(Branding, SplashScreenEntry) {
   AddSplashScreenEntry();
   ASSERT_EQ(splash->Calls.size(), 1u);
   const TRecordingSplashScreen::TCall& call = splash->Calls[0];
-  EXPECT_EQ(call.Caption, u"Tracepin 1.1  for IDE Host");
+  EXPECT_EQ(call.Caption, u"Tracepin " TRACEPIN_VERSION_MAJOR_MINOR "  for IDE Host");
   EXPECT_EQ(BitmapWidth(call.Bitmap), 24);
   EXPECT_FALSE(call.IsUnRegistered);
-  EXPECT_EQ(call.LicenseStatus, u"Version 1.1.0.113");
+  EXPECT_EQ(call.LicenseStatus, u"Version " TRACEPIN_VERSION);
   EXPECT_EQ(call.SKUName, u"");
 }
 
@@ -154,12 +154,12 @@ TEST_F(Branding, AboutBoxEntryAddedAndRemoved) {
   AddAboutBoxEntry();
   ASSERT_EQ(aboutBox->Added.size(), 1u);
   const TRecordingAboutBox::TCall& call = aboutBox->Added[0];
-  EXPECT_EQ(call.Title, u"Tracepin 1.1  for IDE Host");
+  EXPECT_EQ(call.Title, u"Tracepin " TRACEPIN_VERSION_MAJOR_MINOR "  for IDE Host");
   EXPECT_EQ(call.Description, u"An IDE plug-in to added CodeSite debugging via Breakpoints.");
   EXPECT_EQ(BitmapWidth(call.Image), 48);
   EXPECT_FALSE(call.IsUnRegistered);
-  EXPECT_EQ(call.LicenseStatus, u"Version 1.1.0.113");
-  EXPECT_EQ(call.SKUName, u"SKU Build 1.1.0.113");
+  EXPECT_EQ(call.LicenseStatus, u"Version " TRACEPIN_VERSION);
+  EXPECT_EQ(call.SKUName, u"SKU Build " TRACEPIN_VERSION);
   EXPECT_EQ(call.Reserved, 0);
   EXPECT_EQ(AboutBoxIndex, 7);
 
@@ -200,9 +200,9 @@ TEST_F(Branding, TheAboutBoxPictureShowsEachEntryWithItsWholeBitmap) {
   aboutBox->AddPluginInfo(u"Other <b> & co", u"", nullptr, false, u"", u"", 0);
   const std::string svg = idehost::AboutBoxSvg(aboutBox->Entries());
 
-  EXPECT_NE(svg.find("xml:space=\"preserve\">Tracepin 1.1  for IDE Host<"), std::string::npos);
+  EXPECT_NE(svg.find("xml:space=\"preserve\">Tracepin " TRACEPIN_VERSION_MAJOR_MINOR "  for IDE Host<"), std::string::npos);
   EXPECT_NE(svg.find(">An IDE plug-in to added CodeSite debugging via Breakpoints.<"), std::string::npos);
-  EXPECT_NE(svg.find(">Version 1.1.0.113  SKU Build 1.1.0.113<"), std::string::npos);
+  EXPECT_NE(svg.find(">Version " TRACEPIN_VERSION "  SKU Build " TRACEPIN_VERSION "<"), std::string::npos);
   EXPECT_NE(svg.find(">Other &lt;b&gt; &amp; co<"), std::string::npos);
   // The bitmap is drawn as runs of one row each: together they cover its 48 x 48 pixels,
   // starting at the lime corner.

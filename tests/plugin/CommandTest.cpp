@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "host/services/ServicesCore.h"
-#include "hosting/CurrentUserHive.h"
-#include "hosting/ProcessBindings.h"
+#include "platformhost/CurrentUserHive.h"
+#include "platformhost/ProcessBindings.h"
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.PluginOptions.h"

@@ -5,8 +5,8 @@
 #include <random>
 
 #include "host/services/ServicesCore.h"
-#include "hosting/ProcessBindings.h"
-#include "hosting/SystemCodePage.h"
+#include "platformhost/ProcessBindings.h"
+#include "platformhost/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/RegularExpressions.h"
 #include "platform/rtl/StringLists.h"

@@ -5,8 +5,8 @@
 #include <regex>
 #include <string>
 
-#include "hosting/CurrentUserHive.h"
-#include "hosting/ProcessBindings.h"
+#include "platformhost/CurrentUserHive.h"
+#include "platformhost/ProcessBindings.h"
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.PluginOptions.h"

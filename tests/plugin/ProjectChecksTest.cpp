@@ -8,8 +8,8 @@
 
 #include "host/services/Projects.h"
 #include "host/services/ServicesCore.h"
-#include "hosting/CurrentUserHive.h"
-#include "hosting/ProcessBindings.h"
+#include "platformhost/CurrentUserHive.h"
+#include "platformhost/ProcessBindings.h"
 #include "platform/rtl/Registry.h"
 #include "platform/win32/RegistryHive.h"
 #include "source/Tracepin.Functions.h"

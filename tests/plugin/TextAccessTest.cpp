@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "host/services/ServicesCore.h"
-#include "hosting/ProcessBindings.h"
-#include "hosting/SystemCodePage.h"
+#include "platformhost/ProcessBindings.h"
+#include "platformhost/SystemCodePage.h"
 #include "platform/rtl/CodePages.h"
 #include "source/Tracepin.Functions.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosting/ProcessBindings.h"
+#include "platformhost/ProcessBindings.h"
 #include "ide/ToolsAPI.h"
 
 namespace idehost {

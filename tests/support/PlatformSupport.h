@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "hosting/LiveObjects.h"
+#include "platformhost/LiveObjects.h"
 #include "platform/win32/Gdi.h"
 
 #ifndef _WIN32

@@ -1,4 +1,4 @@
-#include "hosting/LiveObjects.h"
+#include "platformhost/LiveObjects.h"
 #include "platform/winapi/Windows.h"
 
 size_t LiveBitmapCount() {

@@ -1,5 +1,5 @@
 // Libraries through the dynamic loader.
-#include "hosting/Libraries.h"
+#include "platformhost/Libraries.h"
 
 #include <dlfcn.h>
 

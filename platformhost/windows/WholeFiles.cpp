@@ -1,5 +1,5 @@
 // Whole files through the Windows file calls.
-#include "hosting/WholeFiles.h"
+#include "platformhost/WholeFiles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "platform/winapi/Windows.h"
-#include "hosting/FileChecks.h"
-#include "hosting/windows/SystemError.h"
+#include "platformhost/FileChecks.h"
+#include "platformhost/windows/SystemError.h"
 
 namespace {
 

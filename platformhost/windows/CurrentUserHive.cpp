@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "hosting/CurrentUserHive.h"
-#include "hosting/HostedPlatform.h"
+#include "platformhost/CurrentUserHive.h"
+#include "platformhost/HostedPlatform.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "hosting/HostedPlatform.h"
-#include "hosting/LiveObjects.h"
+#include "platformhost/HostedPlatform.h"
+#include "platformhost/LiveObjects.h"
 
 size_t LiveBitmapCount() {
   return THostedPlatform::Instance().LiveCount(TPlatformObject::poBitmap);

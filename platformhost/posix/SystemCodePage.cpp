@@ -1,6 +1,6 @@
-#include "hosting/SystemCodePage.h"
+#include "platformhost/SystemCodePage.h"
 
-#include "hosting/HostedPlatform.h"
+#include "platformhost/HostedPlatform.h"
 #include "platform/rtl/CodePages.h"
 
 void SetSystemCodePage(UINT CodePage) {

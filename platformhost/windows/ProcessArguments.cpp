@@ -1,5 +1,5 @@
 // The command line from the system's UTF-16 form, split into arguments by the system.
-#include "hosting/ProcessArguments.h"
+#include "platformhost/ProcessArguments.h"
 
 #include "platform/rtl/System.h"
 #include "platform/winapi/Windows.h"

@@ -1,12 +1,12 @@
-# The hosting side of the platform, built into idehosting: what both systems share, then each
+# The hosting side of the platform, built into ideplatformhost: what both systems share, then each
 # system's half, of which a build takes its own.
-tracepin_sources(TRACEPIN_HOSTING_SOURCES
+tracepin_sources(TRACEPIN_PLATFORMHOST_SOURCES
   CurrentUserHive.cpp
   HostedPlatform.cpp
   LiveObjects.cpp
   ProcessBindings.cpp
 )
-tracepin_sources(TRACEPIN_HOSTING_POSIX_SOURCES
+tracepin_sources(TRACEPIN_PLATFORMHOST_POSIX_SOURCES
   posix/CurrentUserHive.cpp
   posix/HeapUsage.cpp
   posix/Libraries.cpp
@@ -15,7 +15,7 @@ tracepin_sources(TRACEPIN_HOSTING_POSIX_SOURCES
   posix/SystemCodePage.cpp
   posix/WholeFiles.cpp
 )
-tracepin_sources(TRACEPIN_HOSTING_WINDOWS_SOURCES
+tracepin_sources(TRACEPIN_PLATFORMHOST_WINDOWS_SOURCES
   windows/CurrentUserHive.cpp
   windows/HeapUsage.cpp
   windows/Libraries.cpp

@@ -1,5 +1,5 @@
 // Whole files through POSIX calls.
-#include "hosting/WholeFiles.h"
+#include "platformhost/WholeFiles.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -20,7 +20,7 @@
 #include <linux/openat2.h>
 #endif
 
-#include "hosting/FileChecks.h"
+#include "platformhost/FileChecks.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "hosting/CurrentUserHive.h"
+#include "platformhost/CurrentUserHive.h"
 
-#include "hosting/HostedPlatform.h"
+#include "platformhost/HostedPlatform.h"
 
 TRegistryHive* CurrentUserHive() {
   return THostedPlatform::Instance().CurrentUserHive().Hive;

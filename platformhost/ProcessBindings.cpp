@@ -1,10 +1,10 @@
-#include "hosting/ProcessBindings.h"
+#include "platformhost/ProcessBindings.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "hosting/CurrentUserHive.h"
-#include "hosting/HostedPlatform.h"
+#include "platformhost/CurrentUserHive.h"
+#include "platformhost/HostedPlatform.h"
 
 namespace {
 std::atomic<bool> owned{false};

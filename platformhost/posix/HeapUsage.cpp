@@ -1,4 +1,4 @@
-#include "hosting/HeapUsage.h"
+#include "platformhost/HeapUsage.h"
 
 #include <malloc.h>
 

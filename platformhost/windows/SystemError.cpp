@@ -1,4 +1,4 @@
-#include "hosting/windows/SystemError.h"
+#include "platformhost/windows/SystemError.h"
 
 #include "platform/rtl/System.h"
 

@@ -1,6 +1,6 @@
-#include "hosting/LiveObjects.h"
+#include "platformhost/LiveObjects.h"
 
-#include "hosting/HostedPlatform.h"
+#include "platformhost/HostedPlatform.h"
 
 std::vector<const TInterfacedObject*> LiveInterfacedObjects() {
   std::vector<const TInterfacedObject*> objects;

@@ -1,7 +1,7 @@
 // The stand-in's binding: the registry calls work on the bound hive itself.
-#include "hosting/CurrentUserHive.h"
+#include "platformhost/CurrentUserHive.h"
 
-#include "hosting/HostedPlatform.h"
+#include "platformhost/HostedPlatform.h"
 
 void SetCurrentUserHive(TRegistryHive* Hive) {
   THostedPlatform::Instance().BindCurrentUserHive(Hive);

@@ -1,4 +1,4 @@
-#include "hosting/HostedPlatform.h"
+#include "platformhost/HostedPlatform.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "hosting/CurrentUserHive.h"
+#include "platformhost/CurrentUserHive.h"
 #include "platform/rtl/PlatformHost.h"
 
 class THostedPlatform final : public TPlatformHost {

@@ -1,4 +1,4 @@
-#include "hosting/SystemCodePage.h"
+#include "platformhost/SystemCodePage.h"
 
 #include "platform/rtl/System.h"
 

@@ -1,11 +1,11 @@
 // Libraries through the Windows loader.
-#include "hosting/Libraries.h"
+#include "platformhost/Libraries.h"
 
 #include <filesystem>
 
 #include "platform/rtl/System.h"
 #include "platform/winapi/Windows.h"
-#include "hosting/windows/SystemError.h"
+#include "platformhost/windows/SystemError.h"
 
 void* LoadLibraryFile(const std::string& Path, std::string& Reason) {
   // LoadLibraryW searches the system's folders for a path that is not a full one.
