@@ -72,10 +72,10 @@ std::vector<std::string> TScriptLine::Words() const {
   return words;
 }
 
-TScriptLine ParseScriptLine(const std::string& raw, int number) {
+TScriptLine ParseScriptLine(const std::string& Raw, int Number) {
   TScriptLine line;
-  line.Number = number;
-  line.Text = Trim(WithoutComment(raw), Blanks);
+  line.Number = Number;
+  line.Text = Trim(WithoutComment(Raw), Blanks);
   if (line.Text.empty()) return line;
   const size_t end = WordEnd(line.Text, 0);
   line.Command = line.Text.substr(0, end);

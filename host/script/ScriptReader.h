@@ -26,7 +26,7 @@ struct TScriptLine {
 // Gives the next line that holds a command, or nothing at the end of the input.
 class TScriptReader {
  public:
-  explicit TScriptReader(std::istream& input) : input_(input) {}
+  explicit TScriptReader(std::istream& Input) : input_(Input) {}
   std::optional<TScriptLine> Next();
 
  private:
@@ -35,7 +35,7 @@ class TScriptReader {
 };
 
 // Parses one line's text; empty Command for a blank or comment line.
-TScriptLine ParseScriptLine(const std::string& raw, int number);
+TScriptLine ParseScriptLine(const std::string& Raw, int Number);
 
 // An argument as written: the text of one whole quoted argument, anything else as it is.
 std::string ArgumentText(std::string_view Written);

@@ -2,19 +2,19 @@
 
 namespace idehost {
 
-void TServicesObject::Withdraw(const TGUID& iid) {
-  std::erase_if(services_, [&](const Entry& entry) { return entry.IID == iid; });
+void TServicesObject::Withdraw(const TGUID& IID) {
+  std::erase_if(services_, [&](const Entry& entry) { return entry.IID == IID; });
 }
 
-HRESULT TServicesObject::QueryInterface(const TGUID& iid, void** obj) {
+HRESULT TServicesObject::QueryInterface(const TGUID& IID, void** Obj) {
   for (const Entry& entry : services_) {
-    if (entry.IID == iid) {
+    if (entry.IID == IID) {
       entry.Keep->_AddRef();
-      *obj = entry.Interface;
+      *Obj = entry.Interface;
       return S_OK;
     }
   }
-  return TInterfaced::QueryInterface(iid, obj);
+  return TInterfaced::QueryInterface(IID, Obj);
 }
 
 }  // namespace idehost

@@ -16,11 +16,11 @@ class TServicesObject : public TInterfaced<IBorlandIDEServices> {
     Withdraw(I::IID);
     services_.push_back({I::IID, Service.get(), ComPtr<IInterface>(Service)});
   }
-  void Withdraw(const TGUID& iid);
+  void Withdraw(const TGUID& IID);
   // Drops every service, so the references they hold back to the host go too.
   void Clear() { services_.clear(); }
 
-  HRESULT QueryInterface(const TGUID& iid, void** obj) override;
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
 
  private:
   struct Entry {

@@ -13,8 +13,8 @@ String GUIDToString(const TGUID& guid) {
   return Utf8ToString(text);
 }
 
-void RaiseIntfCastError(const TGUID& iid) {
-  throw EIntfCastError(u"Interface not supported: " + GUIDToString(iid));
+void RaiseIntfCastError(const TGUID& IID) {
+  throw EIntfCastError(u"Interface not supported: " + GUIDToString(IID));
 }
 
 void RaiseInvalidCast() {

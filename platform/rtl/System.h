@@ -143,23 +143,23 @@ class ComPtr {
 
 namespace intf_detail {
 template <class J>
-bool MatchChain(J* asJ, const TGUID& iid, void** obj) {
-  if (J::IID == iid) {
-    *obj = asJ;
+bool MatchChain(J* asJ, const TGUID& IID, void** Obj) {
+  if (J::IID == IID) {
+    *Obj = asJ;
     return true;
   }
   if constexpr (std::is_same_v<typename J::Base, void>)
     return false;
   else
-    return MatchChain<typename J::Base>(static_cast<typename J::Base*>(asJ), iid, obj);
+    return MatchChain<typename J::Base>(static_cast<typename J::Base*>(asJ), IID, Obj);
 }
 }  // namespace intf_detail
 
 // Answers a query for any interface in Is or up their base chains, with no reference added.
 // For IInterface itself the first interface's base is given, so identity is stable.
 template <class... Is, class Self>
-bool GetInterfaceOf(Self* self, const TGUID& iid, void** obj) {
-  return (intf_detail::MatchChain<Is>(static_cast<Is*>(self), iid, obj) || ...);
+bool GetInterfaceOf(Self* self, const TGUID& IID, void** Obj) {
+  return (intf_detail::MatchChain<Is>(static_cast<Is*>(self), IID, Obj) || ...);
 }
 
 // The test that skips: an empty reference when Obj is empty or does not offer I.
@@ -174,7 +174,7 @@ ComPtr<I> Supports(const ComPtr<J>& Obj) {
   return Supports<I>(static_cast<IInterface*>(Obj.get()));
 }
 
-[[noreturn]] void RaiseIntfCastError(const TGUID& iid);
+[[noreturn]] void RaiseIntfCastError(const TGUID& IID);
 
 // The cast that fails with the platform's error (EIntfCastError); an empty reference
 // casts to an empty reference, as the platform's `as` does.
@@ -327,12 +327,12 @@ class TInterfacedObject : public TObject {
 template <Interface... Is>
 class TInterfaced : public TInterfacedObject, public Is... {
  public:
-  HRESULT QueryInterface(const TGUID& iid, void** obj) override {
-    if (GetInterfaceOf<Is...>(this, iid, obj)) {
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override {
+    if (GetInterfaceOf<Is...>(this, IID, Obj)) {
       AddRefCount();
       return S_OK;
     }
-    *obj = nullptr;
+    *Obj = nullptr;
     return E_NOINTERFACE;
   }
   int32_t _AddRef() override { return AddRefCount(); }

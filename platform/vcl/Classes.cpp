@@ -119,15 +119,15 @@ void TComponent::SetField(const String& AName, TComponent* Value) {
   if (const TPublished::TField* field = published.FindField(AName)) field->Assign(Value);
 }
 
-HRESULT TComponent::QueryInterface(const TGUID& iid, void** obj) {
-  if (GetInterface(iid, obj)) return S_OK;
-  *obj = nullptr;
+HRESULT TComponent::QueryInterface(const TGUID& IID, void** Obj) {
+  if (GetInterface(IID, Obj)) return S_OK;
+  *Obj = nullptr;
   return E_NOINTERFACE;
 }
 
-bool TComponent::GetInterface(const TGUID& iid, void** obj) {
-  if (iid != IInterface::IID) return false;
-  *obj = static_cast<IInterface*>(this);
+bool TComponent::GetInterface(const TGUID& IID, void** Obj) {
+  if (IID != IInterface::IID) return false;
+  *Obj = static_cast<IInterface*>(this);
   return true;
 }
 

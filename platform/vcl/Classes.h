@@ -49,13 +49,13 @@ class TComponent : public TObject, public IInterface {
   void FreeNotification(TComponent* AComponent);
   void RemoveFreeNotification(TComponent* AComponent);
 
-  HRESULT QueryInterface(const TGUID& iid, void** obj) override;
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
   int32_t _AddRef() override { return -1; }
   int32_t _Release() override { return -1; }
 
  protected:
   // Subclasses that implement interfaces answer them here, with no reference added.
-  virtual bool GetInterface(const TGUID& iid, void** obj);
+  virtual bool GetInterface(const TGUID& IID, void** Obj);
   // The fields and methods the class publishes for the components it owns and the forms
   // it reads.
   virtual void Publish(TPublished& Published);
@@ -115,12 +115,12 @@ template <class Base, Interface... Is>
 class TComponentImpl : public Base, public Is... {
  public:
   using Base::Base;
-  HRESULT QueryInterface(const TGUID& iid, void** obj) override { return Base::QueryInterface(iid, obj); }
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return Base::QueryInterface(IID, Obj); }
   int32_t _AddRef() override { return -1; }
   int32_t _Release() override { return -1; }
 
  protected:
-  bool GetInterface(const TGUID& iid, void** obj) override {
-    return GetInterfaceOf<Is...>(this, iid, obj) || Base::GetInterface(iid, obj);
+  bool GetInterface(const TGUID& IID, void** Obj) override {
+    return GetInterfaceOf<Is...>(this, IID, Obj) || Base::GetInterface(IID, Obj);
   }
 };
