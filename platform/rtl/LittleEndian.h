@@ -7,17 +7,17 @@
 #include "platform/winapi/Windows.h"
 
 // The caller checks that the two or four bytes at p lie within its data.
-inline WORD WordAt(const BYTE* p) {
-  return static_cast<WORD>(p[0] | (p[1] << 8));
+inline WORD WordAt(const BYTE* P) {
+  return static_cast<WORD>(P[0] | (P[1] << 8));
 }
-inline DWORD DwordAt(const BYTE* p) {
-  return WordAt(p) | (static_cast<DWORD>(WordAt(p + 2)) << 16);
+inline DWORD DwordAt(const BYTE* P) {
+  return WordAt(P) | (static_cast<DWORD>(WordAt(P + 2)) << 16);
 }
-inline void PutWordAt(BYTE* p, WORD value) {
-  p[0] = static_cast<BYTE>(value & 0xFF);
-  p[1] = static_cast<BYTE>(value >> 8);
+inline void PutWordAt(BYTE* P, WORD Value) {
+  P[0] = static_cast<BYTE>(Value & 0xFF);
+  P[1] = static_cast<BYTE>(Value >> 8);
 }
 
-constexpr size_t AlignDword(size_t offset) {
-  return (offset + 3) & ~size_t{3};
+constexpr size_t AlignDword(size_t Offset) {
+  return (Offset + 3) & ~size_t{3};
 }

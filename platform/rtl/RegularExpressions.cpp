@@ -100,18 +100,18 @@ void TRegExScanner::Finish() {
   if (!finished_) Search(false);
 }
 
-void TRegExScanner::Search(bool textGoesOn) {
+void TRegExScanner::Search(bool TextGoesOn) {
   if (base_ + window_.size() > static_cast<size_t>(INT_MAX))
     throw ERegularExpressionError(u"Input too long for a regular expression search");
   auto* data = static_cast<pcre2_match_data*>(matchData_);
   // While more text follows, a match that reaches the end of this text may go on or fail
   // in the next piece: the search stops there and reports where it began.
-  const uint32_t options = regEx_.matchOptions_ | (textGoesOn ? PCRE2_PARTIAL_HARD : 0);
+  const uint32_t options = regEx_.matchOptions_ | (TextGoesOn ? PCRE2_PARTIAL_HARD : 0);
   const int rc = pcre2_match(regEx_.compiled_->code, reinterpret_cast<PCRE2_SPTR>(window_.data()),
                              window_.size(), from_ - base_, options, data, nullptr);
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
   if (rc >= 0) return Conclude(static_cast<int>(base_ + ovector[0]) + 1);
-  if (rc == PCRE2_ERROR_NOMATCH && !textGoesOn) return Conclude(0);
+  if (rc == PCRE2_ERROR_NOMATCH && !TextGoesOn) return Conclude(0);
   if (rc == PCRE2_ERROR_NOMATCH)
     from_ = base_ + window_.size();
   else if (rc == PCRE2_ERROR_PARTIAL)

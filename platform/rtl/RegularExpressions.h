@@ -89,7 +89,7 @@ class TRegExScanner {
   int Index() const { return index_; }
 
  private:
-  void Search(bool textGoesOn);
+  void Search(bool TextGoesOn);
   void Conclude(int Index);
 
   TRegEx regEx_;

@@ -95,14 +95,14 @@ std::optional<std::u16string_view> FindLine(std::u16string_view Text, int32_t Li
 TLineFinder::TLineFinder(int32_t LineNumber) : wanted_(LineNumber), complete_(LineNumber < 1) {}
 
 template <class Unit>
-bool TLineFinder::SkipPiece(std::basic_string_view<Unit> piece) {
-  if (piece.empty()) return true;
+bool TLineFinder::SkipPiece(std::basic_string_view<Unit> Piece) {
+  if (Piece.empty()) return true;
   if (complete_ || current_ >= wanted_) return false;
   // An LF that pairs with the CR ending the last piece was counted with that CR.
-  const size_t breaks = CountBreaks(piece) - (afterCR_ && piece.front() == Unit('\n') ? 1 : 0);
+  const size_t breaks = CountBreaks(Piece) - (afterCR_ && Piece.front() == Unit('\n') ? 1 : 0);
   if (breaks >= static_cast<size_t>(wanted_ - current_)) return false;
   current_ += static_cast<int32_t>(breaks);
-  afterCR_ = piece.back() == Unit('\r');
+  afterCR_ = Piece.back() == Unit('\r');
   return true;
 }
 

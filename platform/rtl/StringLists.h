@@ -33,7 +33,7 @@ class TLineFinder {
 
  private:
   template <class Unit>
-  bool SkipPiece(std::basic_string_view<Unit> piece);
+  bool SkipPiece(std::basic_string_view<Unit> Piece);
 
   int32_t wanted_;
   int32_t current_ = 1;

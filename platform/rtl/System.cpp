@@ -5,11 +5,11 @@
 
 #include "platform/rtl/PlatformHost.h"
 
-String GUIDToString(const TGUID& guid) {
+String GUIDToString(const TGUID& Guid) {
   char text[39];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.D1, guid.D2,
-                guid.D3, guid.D4[0], guid.D4[1], guid.D4[2], guid.D4[3], guid.D4[4], guid.D4[5], guid.D4[6],
-                guid.D4[7]);
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", Guid.D1, Guid.D2,
+                Guid.D3, Guid.D4[0], Guid.D4[1], Guid.D4[2], Guid.D4[3], Guid.D4[4], Guid.D4[5], Guid.D4[6],
+                Guid.D4[7]);
   return Utf8ToString(text);
 }
 
@@ -21,9 +21,9 @@ void RaiseInvalidCast() {
   throw EInvalidCast(u"Invalid class typecast");
 }
 
-bool TMetaClass::InheritsFrom(const TMetaClass* other) const {
+bool TMetaClass::InheritsFrom(const TMetaClass* Other) const {
   for (const TMetaClass* cls = this; cls; cls = cls->Parent)
-    if (cls == other) return true;
+    if (cls == Other) return true;
   return false;
 }
 
@@ -86,12 +86,12 @@ size_t Utf8SequenceAt(std::string_view text, size_t at, char32_t& cp) {
   return length;
 }
 
-String Utf8ToString(std::string_view text) {
+String Utf8ToString(std::string_view Text) {
   String result;
-  result.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
+  result.reserve(Text.size());
+  for (size_t i = 0; i < Text.size();) {
     char32_t cp = 0;
-    const size_t length = Utf8SequenceAt(text, i, cp);
+    const size_t length = Utf8SequenceAt(Text, i, cp);
     if (length == 0) cp = 0xFFFD;
     AppendUtf16(cp, result);
     i += length == 0 ? 1 : length;
@@ -119,13 +119,13 @@ size_t FirstUnpairedSurrogate(std::u16string_view Text) {
   return std::u16string_view::npos;
 }
 
-std::string StringToUtf8(const String& text) {
+std::string StringToUtf8(const String& Text) {
   std::string result;
-  result.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (IsHighSurrogate(cp) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+  result.reserve(Text.size());
+  for (size_t i = 0; i < Text.size(); ++i) {
+    char32_t cp = Text[i];
+    if (IsHighSurrogate(cp) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1])) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
       ++i;
     } else if (IsSurrogate(cp)) {
       cp = 0xFFFD;  // an unpaired surrogate has no UTF-8 form
@@ -149,12 +149,12 @@ std::string StringToUtf8(const String& text) {
   return result;
 }
 
-String AsciiLowerCase(const String& text) {
-  String result = text;
+String AsciiLowerCase(const String& Text) {
+  String result = Text;
   for (char16_t& c : result) c = AsciiLower(c);
   return result;
 }
 
-bool SameText(const String& a, const String& b) {
-  return AsciiLowerCase(a) == AsciiLowerCase(b);
+bool SameText(const String& A, const String& B) {
+  return AsciiLowerCase(A) == AsciiLowerCase(B);
 }

@@ -33,42 +33,42 @@ struct TGUID {
 };
 
 // The value of a hexadecimal digit of either letter case; -1 for any other character.
-constexpr int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+constexpr int HexDigitValue(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
   return -1;
 }
 
 namespace guid_detail {
-consteval uint32_t HexDigit(char c) {
-  const int value = HexDigitValue(c);
+consteval uint32_t HexDigit(char C) {
+  const int value = HexDigitValue(C);
   if (value < 0) throw "invalid hex digit in GUID";
   return static_cast<uint32_t>(value);
 }
-consteval uint32_t Hex(const char* text, int first, int count) {
+consteval uint32_t Hex(const char* Text, int First, int Count) {
   uint32_t value = 0;
-  for (int i = 0; i < count; ++i) value = value * 16 + HexDigit(text[first + i]);
+  for (int i = 0; i < Count; ++i) value = value * 16 + HexDigit(Text[First + i]);
   return value;
 }
 }  // namespace guid_detail
 
 // Parses the registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" at compile time.
-consteval TGUID StringToGUID(const char (&text)[39]) {
+consteval TGUID StringToGUID(const char (&Text)[39]) {
   using guid_detail::Hex;
-  if (text[0] != '{' || text[9] != '-' || text[14] != '-' || text[19] != '-' || text[24] != '-' ||
-      text[37] != '}')
+  if (Text[0] != '{' || Text[9] != '-' || Text[14] != '-' || Text[19] != '-' || Text[24] != '-' ||
+      Text[37] != '}')
     throw "malformed GUID";
-  return TGUID{Hex(text, 1, 8),
-               static_cast<uint16_t>(Hex(text, 10, 4)),
-               static_cast<uint16_t>(Hex(text, 15, 4)),
-               {static_cast<uint8_t>(Hex(text, 20, 2)), static_cast<uint8_t>(Hex(text, 22, 2)),
-                static_cast<uint8_t>(Hex(text, 25, 2)), static_cast<uint8_t>(Hex(text, 27, 2)),
-                static_cast<uint8_t>(Hex(text, 29, 2)), static_cast<uint8_t>(Hex(text, 31, 2)),
-                static_cast<uint8_t>(Hex(text, 33, 2)), static_cast<uint8_t>(Hex(text, 35, 2))}};
+  return TGUID{Hex(Text, 1, 8),
+               static_cast<uint16_t>(Hex(Text, 10, 4)),
+               static_cast<uint16_t>(Hex(Text, 15, 4)),
+               {static_cast<uint8_t>(Hex(Text, 20, 2)), static_cast<uint8_t>(Hex(Text, 22, 2)),
+                static_cast<uint8_t>(Hex(Text, 25, 2)), static_cast<uint8_t>(Hex(Text, 27, 2)),
+                static_cast<uint8_t>(Hex(Text, 29, 2)), static_cast<uint8_t>(Hex(Text, 31, 2)),
+                static_cast<uint8_t>(Hex(Text, 33, 2)), static_cast<uint8_t>(Hex(Text, 35, 2))}};
 }
 
-String GUIDToString(const TGUID& guid);
+String GUIDToString(const TGUID& Guid);
 
 // ---------------------------------------------------------------------------
 // Interfaces. Every interface type names its GUID (IID) and its base interface (Base), so
@@ -102,19 +102,19 @@ class ComPtr {
   explicit ComPtr(I* Obj) : p_(Obj) {
     if (p_) p_->_AddRef();
   }
-  ComPtr(const ComPtr& other) : ComPtr(other.p_) {}
-  ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  ComPtr(const ComPtr& Other) : ComPtr(Other.p_) {}
+  ComPtr(ComPtr&& Other) noexcept : p_(std::exchange(Other.p_, nullptr)) {}
   template <class J>
     requires std::is_convertible_v<J*, I*>
-  ComPtr(const ComPtr<J>& other) : ComPtr(static_cast<I*>(other.get())) {}
+  ComPtr(const ComPtr<J>& Other) : ComPtr(static_cast<I*>(Other.get())) {}
   template <class J>
     requires std::is_convertible_v<J*, I*>
-  ComPtr(ComPtr<J>&& other) noexcept : p_(other.Detach()) {}
+  ComPtr(ComPtr<J>&& Other) noexcept : p_(Other.Detach()) {}
   ~ComPtr() { reset(); }
 
-  ComPtr& operator=(ComPtr other) {
-    std::swap(p_, other.p_);
-    other.reset();
+  ComPtr& operator=(ComPtr Other) {
+    std::swap(p_, Other.p_);
+    Other.reset();
     return *this;
   }
 
@@ -134,8 +134,8 @@ class ComPtr {
   I& operator*() const { return *p_; }
   explicit operator bool() const { return p_ != nullptr; }
 
-  friend bool operator==(const ComPtr& a, const ComPtr& b) { return a.p_ == b.p_; }
-  friend bool operator==(const ComPtr& a, std::nullptr_t) { return a.p_ == nullptr; }
+  friend bool operator==(const ComPtr& A, const ComPtr& B) { return A.p_ == B.p_; }
+  friend bool operator==(const ComPtr& A, std::nullptr_t) { return A.p_ == nullptr; }
 
  private:
   I* p_ = nullptr;
@@ -143,23 +143,23 @@ class ComPtr {
 
 namespace intf_detail {
 template <class J>
-bool MatchChain(J* asJ, const TGUID& IID, void** Obj) {
+bool MatchChain(J* AsJ, const TGUID& IID, void** Obj) {
   if (J::IID == IID) {
-    *Obj = asJ;
+    *Obj = AsJ;
     return true;
   }
   if constexpr (std::is_same_v<typename J::Base, void>)
     return false;
   else
-    return MatchChain<typename J::Base>(static_cast<typename J::Base*>(asJ), IID, Obj);
+    return MatchChain<typename J::Base>(static_cast<typename J::Base*>(AsJ), IID, Obj);
 }
 }  // namespace intf_detail
 
 // Answers a query for any interface in Is or up their base chains, with no reference added.
 // For IInterface itself the first interface's base is given, so identity is stable.
 template <class... Is, class Self>
-bool GetInterfaceOf(Self* self, const TGUID& IID, void** Obj) {
-  return (intf_detail::MatchChain<Is>(static_cast<Is*>(self), IID, Obj) || ...);
+bool GetInterfaceOf(Self* Object, const TGUID& IID, void** Obj) {
+  return (intf_detail::MatchChain<Is>(static_cast<Is*>(Object), IID, Obj) || ...);
 }
 
 // The test that skips: an empty reference when Obj is empty or does not offer I.
@@ -202,7 +202,7 @@ struct TMetaClass {
   // Creates an instance for classes with a virtual component constructor; else null.
   TComponent* (*CreateComponent)(TComponent* AOwner) = nullptr;
 
-  bool InheritsFrom(const TMetaClass* other) const;
+  bool InheritsFrom(const TMetaClass* Other) const;
 };
 using TClass = const TMetaClass*;
 
@@ -242,7 +242,7 @@ class TObject {
   static TClass StaticClass();
   virtual TClass ClassType() const { return StaticClass(); }
   String ClassName() const { return ClassType()->Name; }
-  bool InheritsFrom(TClass cls) const { return ClassType()->InheritsFrom(cls); }
+  bool InheritsFrom(TClass AClass) const { return ClassType()->InheritsFrom(AClass); }
 };
 
 [[noreturn]] void RaiseInvalidCast();
@@ -286,22 +286,22 @@ template <class E>
 class TSet {
  public:
   constexpr TSet() = default;
-  constexpr TSet(std::initializer_list<E> members) {
-    for (E member : members) Include(member);
+  constexpr TSet(std::initializer_list<E> Members) {
+    for (E member : Members) Include(member);
   }
-  static constexpr TSet FromByte(uint8_t bits) {
+  static constexpr TSet FromByte(uint8_t Bits) {
     TSet result;
-    result.bits_ = bits;
+    result.bits_ = Bits;
     return result;
   }
   constexpr uint8_t Byte() const { return bits_; }
-  constexpr bool Contains(E member) const { return (bits_ >> Ordinal(member)) & 1u; }
-  constexpr void Include(E member) { bits_ = static_cast<uint8_t>(bits_ | (1u << Ordinal(member))); }
-  constexpr void Exclude(E member) { bits_ = static_cast<uint8_t>(bits_ & ~(1u << Ordinal(member))); }
+  constexpr bool Contains(E Member) const { return (bits_ >> Ordinal(Member)) & 1u; }
+  constexpr void Include(E Member) { bits_ = static_cast<uint8_t>(bits_ | (1u << Ordinal(Member))); }
+  constexpr void Exclude(E Member) { bits_ = static_cast<uint8_t>(bits_ & ~(1u << Ordinal(Member))); }
   friend constexpr bool operator==(TSet, TSet) = default;
 
  private:
-  static constexpr unsigned Ordinal(E member) { return static_cast<unsigned>(member); }
+  static constexpr unsigned Ordinal(E Member) { return static_cast<unsigned>(Member); }
   uint8_t bits_ = 0;
 };
 
@@ -374,9 +374,9 @@ DECLARE_EXCEPTION(EListError, Exception)
 
 // Text from UTF-8 by the strict rule: a byte that starts no well-formed sequence (a stray
 // continuation, a cut sequence, an overlong form, a surrogate, beyond U+10FFFF) becomes U+FFFD.
-String Utf8ToString(std::string_view text);
+String Utf8ToString(std::string_view Text);
 // An unpaired surrogate, which has no UTF-8 form, becomes U+FFFD.
-std::string StringToUtf8(const String& text);
+std::string StringToUtf8(const String& Text);
 // The offset of the first byte of Text that Utf8ToString would replace, or npos.
 size_t FirstInvalidUtf8(std::string_view Text);
 // The length of the well-formed UTF-8 sequence at Text[At], its code point in Cp; 0 when none
@@ -391,25 +391,25 @@ constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 // The index of the first surrogate of Text that is no half of a pair, or npos.
 size_t FirstUnpairedSurrogate(std::u16string_view Text);
 // Appends a character as UTF-16: one unit, or a surrogate pair beyond U+FFFF.
-inline void AppendUtf16(char32_t c, String& out) {
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
+inline void AppendUtf16(char32_t C, String& Out) {
+  if (C < 0x10000) {
+    Out += static_cast<char16_t>(C);
     return;
   }
-  c -= 0x10000;
-  out += static_cast<char16_t>(0xD800 + (c >> 10));
-  out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  C -= 0x10000;
+  Out += static_cast<char16_t>(0xD800 + (C >> 10));
+  Out += static_cast<char16_t>(0xDC00 + (C & 0x3FF));
 }
 // ASCII letter case: only A to Z and a to z change, so every other character of a text, of
 // any code page or UTF-16 alike, keeps its value.
 template <class Char>
-constexpr Char AsciiLower(Char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<Char>(c + ('a' - 'A')) : c;
+constexpr Char AsciiLower(Char C) {
+  return C >= 'A' && C <= 'Z' ? static_cast<Char>(C + ('a' - 'A')) : C;
 }
 template <class Char>
-constexpr Char AsciiUpper(Char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<Char>(c - ('a' - 'A')) : c;
+constexpr Char AsciiUpper(Char C) {
+  return C >= 'a' && C <= 'z' ? static_cast<Char>(C - ('a' - 'A')) : C;
 }
-String AsciiLowerCase(const String& text);
-bool SameText(const String& a, const String& b);  // ASCII letter case ignored
+String AsciiLowerCase(const String& Text);
+bool SameText(const String& A, const String& B);  // ASCII letter case ignored
 String IntToStr(int64_t Value);

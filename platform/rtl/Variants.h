@@ -12,11 +12,11 @@ enum class TVarType { varEmpty, varNull, varBoolean, varInteger, varDouble, varS
 class Variant {
  public:
   Variant() = default;  // empty (unassigned)
-  Variant(bool value) : value_(value) {}
+  Variant(bool Value) : value_(Value) {}
   Variant(int32_t value) : value_(static_cast<int64_t>(value)) {}
   Variant(int64_t value) : value_(value) {}
-  Variant(double value) : value_(value) {}
-  Variant(String value) : value_(std::move(value)) {}
+  Variant(double Value) : value_(Value) {}
+  Variant(String Value) : value_(std::move(Value)) {}
   Variant(const char16_t* value) : value_(String(value)) {}
   static Variant Null();
 

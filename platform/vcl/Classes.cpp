@@ -131,10 +131,10 @@ bool TComponent::GetInterface(const TGUID& IID, void** Obj) {
   return true;
 }
 
-TComponent* CreateComponentOfClass(TComponentClass cls, TComponent* AOwner) {
-  if (!cls || !cls->CreateComponent)
-    throw EInvalidOperation(u"Class " + String(cls ? cls->Name : u"(none)") + u" cannot be created");
-  return cls->CreateComponent(AOwner);
+TComponent* CreateComponentOfClass(TComponentClass AClass, TComponent* AOwner) {
+  if (!AClass || !AClass->CreateComponent)
+    throw EInvalidOperation(u"Class " + String(AClass ? AClass->Name : u"(none)") + u" cannot be created");
+  return AClass->CreateComponent(AOwner);
 }
 
 static std::map<String, TComponentClass>& ClassRegistry() {
@@ -142,11 +142,11 @@ static std::map<String, TComponentClass>& ClassRegistry() {
   return registry;
 }
 
-void RegisterClass(TComponentClass cls) {
-  ClassRegistry()[AsciiLowerCase(cls->Name)] = cls;
+void RegisterClass(TComponentClass AClass) {
+  ClassRegistry()[AsciiLowerCase(AClass->Name)] = AClass;
 }
 
-TComponentClass FindClass(const String& name) {
-  auto it = ClassRegistry().find(AsciiLowerCase(name));
+TComponentClass FindClass(const String& Name) {
+  auto it = ClassRegistry().find(AsciiLowerCase(Name));
   return it == ClassRegistry().end() ? nullptr : it->second;
 }

@@ -80,11 +80,11 @@ class TComponent : public TObject, public IInterface {
 using TComponentClass = TClass;
 
 // Creates a component of a registered class (or any class with a component constructor).
-TComponent* CreateComponentOfClass(TComponentClass cls, TComponent* AOwner);
+TComponent* CreateComponentOfClass(TComponentClass AClass, TComponent* AOwner);
 
 // Classes known by name to the form-resource reader.
-void RegisterClass(TComponentClass cls);
-TComponentClass FindClass(const String& name);  // null when unknown
+void RegisterClass(TComponentClass AClass);
+TComponentClass FindClass(const String& Name);  // null when unknown
 
 // A plain reference to a component someone else owns: it empties itself when the
 // component is freed, so it never names a freed one.

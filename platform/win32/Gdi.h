@@ -16,7 +16,7 @@ struct TGdiImage {
   WORD BitsPerPixel = 0;
   std::vector<COLORREF> Pixels;
 
-  COLORREF Pixel(LONG x, LONG y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
+  COLORREF Pixel(LONG X, LONG Y) const { return Pixels[static_cast<size_t>(Y) * Width + X]; }
 };
 
 // Decodes a packed DIB (BITMAPINFOHEADER or a later header, palette, bits): uncompressed

@@ -5,7 +5,7 @@
 #include "platform/winapi/Windows.h"
 
 // The module that contains the given address.
-HMODULE ModuleFromAddress(const void* address);
+HMODULE ModuleFromAddress(const void* Address);
 
 namespace sysinit_detail {
 // One anchor per translation unit (internal linkage), so the address always lies inside

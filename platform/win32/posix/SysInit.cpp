@@ -2,8 +2,8 @@
 
 #include <dlfcn.h>
 
-HMODULE ModuleFromAddress(const void* address) {
+HMODULE ModuleFromAddress(const void* Address) {
   Dl_info info{};
-  if (!dladdr(address, &info)) return nullptr;
+  if (!dladdr(Address, &info)) return nullptr;
   return static_cast<HMODULE>(info.dli_fbase);
 }
