@@ -1,6 +1,8 @@
 # idehost's sources: its core (all but main(), for idehost itself, the tests, the benchmarks
 # and the fuzz targets), its main(), and the page front end's (serve/Sources.cmake).
 tracepin_sources(IDEHOST_CORE_SOURCES
+  face/IDEFace.cpp
+  face/PluginLoader.cpp
   features/BrandingFeature.cpp
   features/EditorFeature.cpp
   features/HostFeature.cpp
@@ -18,7 +20,6 @@ tracepin_sources(IDEHOST_CORE_SOURCES
   files/TextScan.cpp
   process/CommandLine.cpp
   process/IDE.cpp
-  process/PluginLoader.cpp
   script/Quoting.cpp
   script/ScriptReader.cpp
   script/ScriptRunner.cpp

@@ -1,7 +1,6 @@
 // The splash screen and About box in idehost: the services plug-ins add their entries
 // through, the splash entries printed as the IDE starts, and the commands that show them.
 #include "host/features/HostFeature.h"
-#include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "host/services/Branding.h"
 #include "host/ui/Svg.h"
@@ -20,7 +19,7 @@ std::string Escaped(const String& Text) {
 
 class TBrandingFeature : public THostFeature {
  public:
-  explicit TBrandingFeature(TIDEHost& IDE)
+  explicit TBrandingFeature(TIDEFace& IDE)
       : ide_(IDE), splash_(IDE.Services().SplashScreen()), about_(IDE.Services().AboutBox()) {
     ide_.Bindings().BindSplashScreenServices(ComPtr<IOTASplashScreenServices>(&splash_));
   }
@@ -67,14 +66,14 @@ class TBrandingFeature : public THostFeature {
     }
   }
 
-  TIDEHost& ide_;
+  TIDEFace& ide_;
   TSplashScreenServices& splash_;
   TAboutBoxServices& about_;
 };
 
 }  // namespace
 
-std::unique_ptr<THostFeature> MakeBrandingFeature(TIDEHost& IDE) {
+std::unique_ptr<THostFeature> MakeBrandingFeature(TIDEFace& IDE) {
   return std::make_unique<TBrandingFeature>(IDE);
 }
 

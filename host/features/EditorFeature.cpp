@@ -1,8 +1,9 @@
 // The code editor in idehost's scripts: opening files, moving the cursor and the block,
 // typing and the other edits, saving, letting time pass, the editor's popup menu, the
 // dialogs' answers, the breakpoints and messages, and the IDE's shut-down.
-#include "host/process/IDE.h"
+#include "host/features/HostFeature.h"
 #include "host/script/ScriptRunner.h"
+#include "host/ui/EditWindow.h"
 #include "platform/rtl/CodePages.h"
 
 namespace idehost {
@@ -19,7 +20,7 @@ TOTAEditPos EditPosArgument(const std::string& LineWord, const std::string& ColW
   return {col, line};
 }
 
-TEditBuffer& TopBuffer(TIDEHost& IDE) {
+TEditBuffer& TopBuffer(TIDEFace& IDE) {
   ComPtr<TEditBuffer> top = IDE.Services().TopBuffer();
   if (!top) throw EScriptError(u"no file is open in the editor (use 'open PATH')");
   return *top;
@@ -31,7 +32,7 @@ bool OnOffArgument(const std::string& Word) {
 }
 
 // The breakpoint numbered as the breakpoints command numbers them.
-ComPtr<TBreakpoint> BreakpointArgument(TIDEHost& IDE, const std::string& Word) {
+ComPtr<TBreakpoint> BreakpointArgument(TIDEFace& IDE, const std::string& Word) {
   const auto& breakpoints = IDE.Services().Debugger().Breakpoints();
   if (breakpoints.empty()) throw EScriptError(u"there are no breakpoints");
   const auto number = IntegerArgument(Word, "N", 1, static_cast<int64_t>(breakpoints.size()));
@@ -51,12 +52,12 @@ TDialogAnswer AnswerArgument(const TScriptLine& Line) {
   return {true, TBreakpointFields{TextArgument(expression), OnOffArgument(logResult), OnOffArgument(doBreak)}};
 }
 
-TEditWindow& EditWindow(TIDEHost& IDE) {
+TEditWindow& EditWindow(TIDEFace& IDE) {
   if (!IDE.EditWindow()) throw EScriptError(u"the editor window is not open yet (use 'open PATH')");
   return *IDE.EditWindow();
 }
 
-void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
+void DefineEditorCommands(TScriptRunner& Runner, TIDEFace& IDE) {
   Runner.Define("open", "open PATH", [&IDE](const TScriptLine& line) {
     const std::string path = RestArgument(line.Arguments);
     // A file that cannot be opened is the script's failure, as a project that cannot be.
@@ -207,16 +208,16 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEHost& IDE) {
 
 class TEditorFeature : public THostFeature {
  public:
-  explicit TEditorFeature(TIDEHost& IDE) : ide_(IDE) {}
+  explicit TEditorFeature(TIDEFace& IDE) : ide_(IDE) {}
   void DefineCommands(TScriptRunner& Runner) override { DefineEditorCommands(Runner, ide_); }
 
  private:
-  TIDEHost& ide_;
+  TIDEFace& ide_;
 };
 
 }  // namespace
 
-std::unique_ptr<THostFeature> MakeEditorFeature(TIDEHost& IDE) {
+std::unique_ptr<THostFeature> MakeEditorFeature(TIDEFace& IDE) {
   return std::make_unique<TEditorFeature>(IDE);
 }
 

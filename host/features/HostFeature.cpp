@@ -2,7 +2,7 @@
 
 namespace idehost {
 
-std::vector<std::unique_ptr<THostFeature>> MakeHostFeatures(TIDEHost& IDE) {
+std::vector<std::unique_ptr<THostFeature>> MakeHostFeatures(TIDEFace& IDE) {
   std::vector<std::unique_ptr<THostFeature>> features;
   // First, as the hive is the first thing the IDE reads.
   features.push_back(MakeRegistryFeature(IDE));

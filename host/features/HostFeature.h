@@ -4,20 +4,11 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "host/face/IDEFace.h"
+
 namespace idehost {
-
-class TIDEHost;
-class TScriptRunner;
-
-// Something the plug-ins left behind: printed as "leftover KIND DETAIL" at shut-down.
-struct TLeftover {
-  std::string Kind;  // object, page, about, menu-item, timers, registry-keys, bitmaps
-  std::string Detail;
-  friend bool operator==(const TLeftover&, const TLeftover&) = default;
-};
 
 class THostFeature {
  public:
@@ -39,18 +30,20 @@ class THostFeature {
   // What the plug-ins still have registered with this feature, one leftover each; asked
   // while nothing is let go of yet.
   virtual void AddRegistrations(std::vector<TLeftover>& Out) const { (void)Out; }
+  // What this feature holds open that another front end draws too.
+  virtual void AddToView(TIDEView& View) const { (void)View; }
 };
 
 // Every feature of the IDE, made for it in the order of the list.
-std::vector<std::unique_ptr<THostFeature>> MakeHostFeatures(TIDEHost& IDE);
+std::vector<std::unique_ptr<THostFeature>> MakeHostFeatures(TIDEFace& IDE);
 
 // Each feature's maker, defined in the feature's own file.
-std::unique_ptr<THostFeature> MakeRegistryFeature(TIDEHost& IDE);
-std::unique_ptr<THostFeature> MakeBrandingFeature(TIDEHost& IDE);
-std::unique_ptr<THostFeature> MakeOptionsFeature(TIDEHost& IDE);
-std::unique_ptr<THostFeature> MakeProjectsFeature(TIDEHost& IDE);
-std::unique_ptr<THostFeature> MakeEditorFeature(TIDEHost& IDE);
-std::unique_ptr<THostFeature> MakeSoakFeature(TIDEHost& IDE);
-std::unique_ptr<THostFeature> MakeLeftoversFeature(TIDEHost& IDE);
+std::unique_ptr<THostFeature> MakeRegistryFeature(TIDEFace& IDE);
+std::unique_ptr<THostFeature> MakeBrandingFeature(TIDEFace& IDE);
+std::unique_ptr<THostFeature> MakeOptionsFeature(TIDEFace& IDE);
+std::unique_ptr<THostFeature> MakeProjectsFeature(TIDEFace& IDE);
+std::unique_ptr<THostFeature> MakeEditorFeature(TIDEFace& IDE);
+std::unique_ptr<THostFeature> MakeSoakFeature(TIDEFace& IDE);
+std::unique_ptr<THostFeature> MakeLeftoversFeature(TIDEFace& IDE);
 
 }  // namespace idehost

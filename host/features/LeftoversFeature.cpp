@@ -10,7 +10,6 @@
 #include <typeinfo>
 
 #include "host/features/HostFeature.h"
-#include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "host/services/Branding.h"
 #include "host/ui/PopupMenus.h"
@@ -26,7 +25,7 @@ namespace idehost {
 namespace {
 
 // The load address of each loaded plug-in library.
-std::set<const void*> PluginBases(TIDEHost& IDE) {
+std::set<const void*> PluginBases(TIDEFace& IDE) {
   std::set<const void*> bases;
   for (const TLoadedPlugin& plugin : IDE.Plugins().Plugins()) {
     if (void* entry = GetLibraryProc(plugin.Library, WizardEntryPoint))
@@ -44,7 +43,7 @@ std::string Demangled(const std::type_info& type) {
 
 // An object belongs to the library that holds its class's type information, the same
 // library that holds its code.
-void AddPluginObjects(TIDEHost& IDE, std::vector<TLeftover>& out) {
+void AddPluginObjects(TIDEFace& IDE, std::vector<TLeftover>& out) {
   const std::set<const void*> bases = PluginBases(IDE);
   if (bases.empty()) return;
   for (const TInterfacedObject* object : LiveInterfacedObjects()) {
@@ -53,7 +52,7 @@ void AddPluginObjects(TIDEHost& IDE, std::vector<TLeftover>& out) {
   }
 }
 
-void AddAboutEntries(TIDEHost& IDE, std::vector<TLeftover>& out) {
+void AddAboutEntries(TIDEFace& IDE, std::vector<TLeftover>& out) {
   for (const TBrandingEntry& entry : IDE.Services().AboutBox().Entries())
     out.push_back({"about", StringToUtf8(entry.Title)});
 }
@@ -64,7 +63,7 @@ void AddMenuItems(std::vector<TLeftover>& out) {
 }
 
 // Bitmaps handed to the splash screen and the About box are the IDE's to free.
-size_t IDEOwnedBitmaps(TIDEHost& IDE) {
+size_t IDEOwnedBitmaps(TIDEFace& IDE) {
   std::set<HBITMAP> owned;
   const auto add = [&](const std::vector<TBrandingEntry>& entries) {
     for (const TBrandingEntry& entry : entries)
@@ -82,7 +81,7 @@ struct TResourceCounts {
   size_t Bitmaps = 0;
 };
 
-TResourceCounts CountResources(TIDEHost& IDE) {
+TResourceCounts CountResources(TIDEFace& IDE) {
   // Windows counts every GDI object of the process, and Wine none, so the IDE's own may be
   // more than the count.
   const size_t bitmaps = LiveBitmapCount(), owned = IDEOwnedBitmaps(IDE);
@@ -94,7 +93,7 @@ void AddCount(const char* kind, size_t now, size_t before, std::vector<TLeftover
 }
 
 // Everything the loaded plug-ins left, compared with Baseline.
-std::vector<TLeftover> FindLeftovers(TIDEHost& IDE, const TResourceCounts& Baseline) {
+std::vector<TLeftover> FindLeftovers(TIDEFace& IDE, const TResourceCounts& Baseline) {
   std::vector<TLeftover> leftovers;
   AddPluginObjects(IDE, leftovers);
   IDE.AddPluginRegistrations(leftovers);
@@ -109,7 +108,7 @@ std::vector<TLeftover> FindLeftovers(TIDEHost& IDE, const TResourceCounts& Basel
 
 class TLeftoversFeature : public THostFeature {
  public:
-  explicit TLeftoversFeature(TIDEHost& IDE) : ide_(IDE) {}
+  explicit TLeftoversFeature(TIDEFace& IDE) : ide_(IDE) {}
 
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("hold-wizards", "hold-wizards", [this](const TScriptLine& line) {
@@ -155,14 +154,14 @@ class TLeftoversFeature : public THostFeature {
                          u" acts on the running plug-ins: use it before 'shutdown'");
   }
 
-  TIDEHost& ide_;
+  TIDEFace& ide_;
   TResourceCounts baseline_;
   std::vector<ComPtr<IOTAWizard>> held_;
 };
 
 }  // namespace
 
-std::unique_ptr<THostFeature> MakeLeftoversFeature(TIDEHost& IDE) {
+std::unique_ptr<THostFeature> MakeLeftoversFeature(TIDEFace& IDE) {
   return std::make_unique<TLeftoversFeature>(IDE);
 }
 

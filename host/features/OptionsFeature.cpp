@@ -1,7 +1,6 @@
 // The options dialog in idehost: the environment options service plug-ins register their
 // pages with, and the commands that open the dialog on a page and work its controls.
 #include "host/features/HostFeature.h"
-#include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "host/services/EnvironmentOptions.h"
 #include "host/ui/OptionsDialog.h"
@@ -15,12 +14,11 @@ constexpr char16_t PluginPageCaption[] = u"Tracepin";
 
 class TOptionsFeature : public THostFeature {
  public:
-  explicit TOptionsFeature(TIDEHost& IDE) : ide_(IDE), services_(new TEnvironmentOptionsServices()) {
+  explicit TOptionsFeature(TIDEFace& IDE) : ide_(IDE), services_(new TEnvironmentOptionsServices()) {
     services_->SetOnUnregister([this](INTAAddInOptions& page) { PageUnregistered(page); });
     IDE.Services().Object().Offer<INTAEnvironmentOptionsServices>(services_);
   }
   ~TOptionsFeature() override {
-    ide_.SetOptionsDialog(nullptr, {});
     dialog_.reset();
     services_->SetOnUnregister({});
     ide_.Services().Object().Withdraw(INTAEnvironmentOptionsServices::IID);
@@ -29,6 +27,11 @@ class TOptionsFeature : public THostFeature {
   void AddRegistrations(std::vector<TLeftover>& Out) const override {
     for (const ComPtr<INTAAddInOptions>& page : services_->Pages())
       Out.push_back({"page", StringToUtf8(page->GetCaption())});
+  }
+
+  void AddToView(TIDEView& View) const override {
+    View.OptionsDialog = dialog_.get();
+    if (dialog_) View.OptionsPageCaptions = PageCaptions();
   }
 
   // The plug-ins' code is unloaded next: an open dialog closes while its code is there, and
@@ -127,7 +130,6 @@ class TOptionsFeature : public THostFeature {
     if (dialog_) throw EScriptError(u"the options dialog is open already (close it with 'ok' or 'cancel')");
     ide_.Out() << "dialog options opened\n";
     dialog_ = std::make_unique<TOptionsDialog>(std::move(Page), FrameClass);
-    ide_.SetOptionsDialog(dialog_.get(), PageCaptions());
     ide_.Out() << DescribePage(*dialog_);
   }
 
@@ -152,7 +154,6 @@ class TOptionsFeature : public THostFeature {
   // The dialog is gone whatever the page does as it hears of the close.
   void CloseDialog(bool Accepted) {
     const std::unique_ptr<TOptionsDialog> dialog = std::move(dialog_);
-    ide_.SetOptionsDialog(nullptr, {});
     dialog->DialogClosed(Accepted);
   }
 
@@ -170,14 +171,14 @@ class TOptionsFeature : public THostFeature {
         static_cast<int32_t>(IntegerArgument(Word, "ROW", 0, List.Items()->Count() - 1)));
   }
 
-  TIDEHost& ide_;
+  TIDEFace& ide_;
   ComPtr<TEnvironmentOptionsServices> services_;
   std::unique_ptr<TOptionsDialog> dialog_;
 };
 
 }  // namespace
 
-std::unique_ptr<THostFeature> MakeOptionsFeature(TIDEHost& IDE) {
+std::unique_ptr<THostFeature> MakeOptionsFeature(TIDEFace& IDE) {
   return std::make_unique<TOptionsFeature>(IDE);
 }
 

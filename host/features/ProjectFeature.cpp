@@ -5,7 +5,6 @@
 
 #include "host/features/HostFeature.h"
 #include "host/files/Utf8Path.h"
-#include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "host/services/Projects.h"
 #include "platform/vcl/Forms.h"
@@ -39,7 +38,7 @@ TProjectArguments ProjectArguments(const std::string& Arguments) {
 
 class TProjectsFeature : public THostFeature {
  public:
-  explicit TProjectsFeature(TIDEHost& IDE) : ide_(IDE) {}
+  explicit TProjectsFeature(TIDEFace& IDE) : ide_(IDE) {}
 
   void Starting() override {
     if (ide_.Settings().ProjectFile.empty()) return;
@@ -115,13 +114,13 @@ class TProjectsFeature : public THostFeature {
     return "file";
   }
 
-  TIDEHost& ide_;
+  TIDEFace& ide_;
   std::unique_ptr<TOpenProject> project_;
 };
 
 }  // namespace
 
-std::unique_ptr<THostFeature> MakeProjectsFeature(TIDEHost& IDE) {
+std::unique_ptr<THostFeature> MakeProjectsFeature(TIDEFace& IDE) {
   return std::make_unique<TProjectsFeature>(IDE);
 }
 

@@ -3,7 +3,6 @@
 #include "host/features/HostFeature.h"
 #include "host/files/HiveStore.h"
 #include "host/files/RegistryFile.h"
-#include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "platformhost/CurrentUserHive.h"
 #include "platform/win32/RegistryHive.h"
@@ -22,7 +21,7 @@ TRegistryCalls RegistryCallsArgument(const std::string& Word) {
 
 class TRegistryFeature : public THostFeature {
  public:
-  explicit TRegistryFeature(TIDEHost& IDE) : ide_(IDE) {}
+  explicit TRegistryFeature(TIDEFace& IDE) : ide_(IDE) {}
   ~TRegistryFeature() override { SetRegistryFailure({}); }
 
   void DefineCommands(TScriptRunner& Runner) override {
@@ -94,12 +93,12 @@ class TRegistryFeature : public THostFeature {
     ide_.Out() << "regedit " << keyWord << ' ' << nameWord << " = " << QuoteArgument(value) << '\n';
   }
 
-  TIDEHost& ide_;
+  TIDEFace& ide_;
 };
 
 }  // namespace
 
-std::unique_ptr<THostFeature> MakeRegistryFeature(TIDEHost& IDE) {
+std::unique_ptr<THostFeature> MakeRegistryFeature(TIDEFace& IDE) {
   return std::make_unique<TRegistryFeature>(IDE);
 }
 

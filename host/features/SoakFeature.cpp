@@ -2,7 +2,6 @@
 // go of what the user made (the breakpoint list's "delete all", the message view's "clear")
 // and of the host's records, so that what stays allocated is what the plug-in kept.
 #include "host/features/HostFeature.h"
-#include "host/process/IDE.h"
 #include "host/script/ScriptRunner.h"
 #include "host/services/Projects.h"
 #include "platformhost/HeapUsage.h"
@@ -13,7 +12,7 @@ namespace {
 
 class TSoakFeature : public THostFeature {
  public:
-  explicit TSoakFeature(TIDEHost& IDE) : ide_(IDE) {}
+  explicit TSoakFeature(TIDEFace& IDE) : ide_(IDE) {}
 
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define("memory", "memory (the heap's bytes in use)", [this](const TScriptLine& line) {
@@ -36,12 +35,12 @@ class TSoakFeature : public THostFeature {
   }
 
  private:
-  TIDEHost& ide_;
+  TIDEFace& ide_;
 };
 
 }  // namespace
 
-std::unique_ptr<THostFeature> MakeSoakFeature(TIDEHost& IDE) {
+std::unique_ptr<THostFeature> MakeSoakFeature(TIDEFace& IDE) {
   return std::make_unique<TSoakFeature>(IDE);
 }
 

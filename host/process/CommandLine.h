@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/process/IDE.h"
+#include "host/serve/PageServer.h"
 
 namespace idehost {
 
@@ -16,11 +17,6 @@ inline constexpr const char* Usage =
     "       idehost --serve [PORT] [same options] [SCRIPT]\n"
     "               serves the IDE as a web page on 127.0.0.1 (PORT 0 or none: any free one),\n"
     "               after running SCRIPT; prints the address on standard error\n";
-
-struct TServeSettings {
-  int Port = 0;        // 0: any free port
-  std::string Script;  // run before the page is served; empty for none
-};
 
 struct TCommandLine {
   THostSettings Settings;

@@ -80,6 +80,12 @@ void TIDEHost::AddPluginRegistrations(std::vector<TLeftover>& Out) const {
   for (const auto& feature : features_) feature->AddRegistrations(Out);
 }
 
+TIDEView TIDEHost::View() const {
+  TIDEView view;
+  for (const auto& feature : features_) feature->AddToView(view);
+  return view;
+}
+
 void TIDEHost::LoadExperts() {
   for (const std::string& path : settings_.Experts)
     if (!Application->HandleErrorsOf(nullptr, [&] { plugins_.Load(path, BorlandIDEServices.get()); }))
@@ -90,26 +96,6 @@ void TIDEHost::OpenFile(const std::string& Path) {
   const std::filesystem::path absolute = std::filesystem::absolute(Utf8Path(Path)).lexically_normal();
   services_->Open(Utf8ToString(absolute.string()), openBelow_);
   if (!editWindow_) editWindow_ = std::make_unique<TEditWindow>(services_.get());
-}
-
-std::string BelowWorkingFolder(std::string Text) {
-  const std::string folder = (std::filesystem::current_path() / "").string();  // with its separator
-  for (size_t at = Text.find(folder); at != std::string::npos; at = Text.find(folder, at + 1))
-    if (at == 0 || Text[at - 1] == '"') Text.erase(at, folder.size());
-  return Text;
-}
-
-std::string TIDEHost::DisplayName(const String& FileName) const {
-  const std::filesystem::path file = Utf8Path(StringToUtf8(FileName));
-  const std::filesystem::path folder = std::filesystem::current_path();
-  if (file.is_absolute() && IsBelowFolder(file, folder)) return file.lexically_relative(folder).string();
-  return file.string();
-}
-
-void TIDEHost::ReportError(const Exception& Error, const std::function<std::string(std::string)>& Shown) {
-  const std::string message = StringToUtf8(Error.Message());
-  out_ << "error " << StringToUtf8(Error.ClassName()) << ": "
-       << EscapeControls(Shown ? Shown(message) : message) << '\n';
 }
 
 void TIDEHost::ShowError(TObject*, const Exception& Error) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <variant>
 
 #include "host/files/Utf8Path.h"
@@ -66,7 +67,9 @@ int main(int argc, char** argv) {
   }
   const TCommandLine& commandLine = std::get<TCommandLine>(parsed);
   if (commandLine.Serve && !commandLine.Help) {
-    idehost::TRunStatus status = idehost::Serve(commandLine.Settings, *commandLine.Serve);
+    idehost::TRunStatus status = idehost::Serve(*commandLine.Serve, [&commandLine](std::ostream& out) {
+      return std::make_unique<idehost::TIDEHost>(out, commandLine.Settings);
+    });
     return Finish(status);
   }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/files/Utf8Path.h"
-#include "host/process/IDE.h"
+#include "host/face/IDEFace.h"
 #include "platformhost/FileChecks.h"
 
 namespace idehost {
@@ -11,7 +11,7 @@ namespace idehost {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::vector<fs::path> PermittedFolders(const TIDEHost& IDE) {
+std::vector<fs::path> PermittedFolders(const TIDEFace& IDE) {
   std::vector<fs::path> folders;
   std::error_code error;
   if (!IDE.Settings().ProjectFile.empty())
@@ -46,7 +46,7 @@ bool IsSkippedFolder(const fs::path& Folder) {
   return name.starts_with('.') || name.starts_with("build");
 }
 
-TOpenableFile Openable(const TIDEHost& IDE, const std::vector<fs::path>& Folders, const std::string& Path) {
+TOpenableFile Openable(const TIDEFace& IDE, const std::vector<fs::path>& Folders, const std::string& Path) {
   if (Path.empty()) return {{}, "open needs a path"};
   std::error_code error;
   // Resolved whole: "missing/../x" is no file, and a link counts by where it leads.
@@ -65,11 +65,11 @@ TOpenableFile Openable(const TIDEHost& IDE, const std::vector<fs::path>& Folders
 
 }  // namespace
 
-TOpenableFile OpenableFile(const TIDEHost& IDE, const std::string& Path) {
+TOpenableFile OpenableFile(const TIDEFace& IDE, const std::string& Path) {
   return Openable(IDE, PermittedFolders(IDE), Path);
 }
 
-json OpenableFiles(const TIDEHost& IDE) {
+json OpenableFiles(const TIDEFace& IDE) {
   std::vector<std::string> listed;
   size_t visited = 0;
   bool truncated = false;

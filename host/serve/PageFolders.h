@@ -10,10 +10,10 @@
 
 namespace idehost {
 
-class TIDEHost;
+class TIDEFace;
 
 // Resolved, the project's folder first; a folder that does not exist is left out.
-std::vector<std::filesystem::path> PermittedFolders(const TIDEHost& IDE);
+std::vector<std::filesystem::path> PermittedFolders(const TIDEFace& IDE);
 
 // A path from the page as the open line names it, or why the page does not open it.
 struct TOpenableFile {
@@ -22,11 +22,11 @@ struct TOpenableFile {
 };
 // It opens when, every part existing and every link followed, it is a regular file below a
 // permitted folder and within the size limit of units.
-TOpenableFile OpenableFile(const TIDEHost& IDE, const std::string& Path);
+TOpenableFile OpenableFile(const TIDEFace& IDE, const std::string& Path);
 
 // {"files": [names the open line takes], "truncated": whether the walk stopped at its limit}:
 // the units that would open, the project's folder walked first, then the working folder,
 // hidden folders and build folders skipped.
-nlohmann::json OpenableFiles(const TIDEHost& IDE);
+nlohmann::json OpenableFiles(const TIDEFace& IDE);
 
 }  // namespace idehost

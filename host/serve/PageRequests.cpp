@@ -1,13 +1,14 @@
 #include "host/serve/PageRequests.h"
 
+#include "host/face/IDEFace.h"
 #include "host/files/ProjectLoader.h"
 #include "host/files/Utf8Path.h"
-#include "host/process/IDE.h"
 #include "host/script/Quoting.h"
 #include "host/script/ScriptRunner.h"
 #include "host/serve/PageFiles.h"
 #include "host/serve/PageFolders.h"
 #include "host/serve/SessionRecord.h"
+#include "host/ui/EditWindow.h"
 #include "host/ui/OptionsDialog.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/vcl/StdCtrls.h"
@@ -206,7 +207,7 @@ json ErrorRecords(std::string_view Entry) {
 
 }  // namespace
 
-TPageRequests::TPageRequests(TIDEHost& IDE, TScriptRunner& Runner, TSessionRecord& Record, std::string Token,
+TPageRequests::TPageRequests(TIDEFace& IDE, TScriptRunner& Runner, TSessionRecord& Record, std::string Token,
                              int Port)
     : ide_(IDE), runner_(Runner), record_(Record), token_(std::move(Token)), host_("127.0.0.1:" + std::to_string(Port)) {}
 
@@ -408,7 +409,7 @@ json TPageRequests::State() const {
   json state = {{"files", files},
                 {"top", topIndex},
                 {"modal", modal_},
-                {"options", ide_.OptionsDialog() != nullptr},
+                {"options", ide_.View().OptionsDialog != nullptr},
                 {"shutDown", ide_.HasShutDown()},
                 {"title", Utf8(ide_.Settings().Title)},
                 {"menu", MenuItems()},
@@ -510,10 +511,11 @@ json TPageRequests::Messages() const {
 }
 
 json TPageRequests::Options() const {
-  const TOptionsDialog* dialog = ide_.OptionsDialog();
+  const TIDEView view = ide_.View();
+  const TOptionsDialog* dialog = view.OptionsDialog;
   if (!dialog) return {{"open", false}};
   json pages = json::array();
-  for (const String& caption : ide_.OptionsPageCaptions()) pages.push_back(Utf8(caption));
+  for (const String& caption : view.OptionsPageCaptions) pages.push_back(Utf8(caption));
   json options = {{"open", true},
                   {"caption", Utf8(dialog->Form().Caption())},
                   {"page", Utf8(dialog->Page().GetCaption())},

@@ -15,7 +15,7 @@
 
 namespace idehost {
 
-class TIDEHost;
+class TIDEFace;
 class TScriptRunner;
 class TSessionRecord;
 
@@ -42,7 +42,7 @@ inline constexpr const char* SessionScriptName = "session.script";
 
 class TPageRequests {
  public:
-  TPageRequests(TIDEHost& IDE, TScriptRunner& Runner, TSessionRecord& Record, std::string Token, int Port);
+  TPageRequests(TIDEFace& IDE, TScriptRunner& Runner, TSessionRecord& Record, std::string Token, int Port);
 
   TPageResponse Handle(const TPageRequest& Request);
   // The Host, method, path, token and size checks alone, status 200 when they pass. They
@@ -79,7 +79,7 @@ class TPageRequests {
   nlohmann::json Options() const;
   nlohmann::json Modules() const;
 
-  TIDEHost& ide_;
+  TIDEFace& ide_;
   TScriptRunner& runner_;
   TSessionRecord& record_;
   std::string token_;

@@ -28,7 +28,7 @@ void SignalStop(int) {
 
 // A signal stops the IDE with no one to ask whether to save: the edits it drops are named, on
 // standard error since the transcript is what the session's script prints.
-void NameUnsavedFiles(TIDEHost& IDE) {
+void NameUnsavedFiles(TIDEFace& IDE) {
   if (IDE.HasShutDown()) return;
   for (const ComPtr<TEditBuffer>& buffer : IDE.Services().OpenBuffers())
     if (buffer->Modified())
@@ -93,7 +93,7 @@ TPageResponse ShutDownResponse() {
 
 class TPageLoop {
  public:
-  TPageLoop(TIDEHost& IDE, TScriptRunner& Runner, TSessionRecord& Record, TPageRequests& Requests,
+  TPageLoop(TIDEFace& IDE, TScriptRunner& Runner, TSessionRecord& Record, TPageRequests& Requests,
             TRequestQueue& Queue, THttpServer& Server)
       : ide_(IDE), runner_(Runner), record_(Record), requests_(Requests), queue_(Queue), server_(Server) {
     ide_.Services().SetModalAnswerer([this](const TModalEvent& event) { return AskPage(event); });
@@ -147,7 +147,7 @@ class TPageLoop {
     }
   }
 
-  TIDEHost& ide_;
+  TIDEFace& ide_;
   TScriptRunner& runner_;
   TSessionRecord& record_;
   TPageRequests& requests_;
@@ -159,7 +159,7 @@ class TPageLoop {
 
 }  // namespace
 
-TRunStatus Serve(const THostSettings& Host, const TServeSettings& Settings) {
+TRunStatus Serve(const TServeSettings& Settings, const TMakeIDE& MakeIDE) {
   TRunStatus cannotStart;
   cannotStart.CannotStart();
   std::ifstream script;
@@ -194,7 +194,8 @@ TRunStatus Serve(const THostSettings& Host, const TServeSettings& Settings) {
   }
 
   TSessionRecord record;
-  TIDEHost ide(record.Out(), Host);
+  const std::unique_ptr<TIDEFace> made = MakeIDE(record.Out());
+  TIDEFace& ide = *made;
   TScriptRunner runner(record.Out());
   ide.DefineCommands(runner);
   const std::string token = MakeToken();

@@ -3,14 +3,26 @@
 // which waits inside a modal dialog for the page's answer while it goes on serving reads.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 
-#include "host/process/CommandLine.h"
+#include "host/face/IDEFace.h"
 
 namespace idehost {
 
-// Serves until the page shuts the IDE down or SIGINT/SIGTERM arrives, then shuts it down as
-// the shutdown command does and prints the session's transcript. Gives how the run went.
-TRunStatus Serve(const THostSettings& Host, const TServeSettings& Serve);
+struct TServeSettings {
+  int Port = 0;        // 0: any free port
+  std::string Script;  // run before the page is served; empty for none
+};
+
+// Makes the IDE that prints its transcript to Out.
+using TMakeIDE = std::function<std::unique_ptr<TIDEFace>(std::ostream& Out)>;
+
+// Serves the IDE MakeIDE makes once the port is open, until the page shuts it down or
+// SIGINT/SIGTERM arrives, then shuts it down as the shutdown command does and prints the
+// session's transcript. Gives how the run went.
+TRunStatus Serve(const TServeSettings& Serve, const TMakeIDE& MakeIDE);
 
 }  // namespace idehost

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "host/process/PluginLoader.h"
+#include "host/face/PluginLoader.h"
 #include "host/services/ServicesCore.h"
 #include "host/ui/EditWindow.h"
 #include "platformhost/CurrentUserHive.h"

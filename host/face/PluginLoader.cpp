@@ -1,4 +1,4 @@
-#include "host/process/PluginLoader.h"
+#include "host/face/PluginLoader.h"
 
 #include "platformhost/Libraries.h"
 #include "platform/vcl/Forms.h"
