@@ -55,11 +55,17 @@ class TIDEFace {
  public:
   virtual ~TIDEFace() = default;
 
-  // The IDE's life, as its front ends and commands step it: see TIDEHost.
+  // Lets every feature define its script commands.
   virtual void DefineCommands(TScriptRunner& Runner) = 0;
+  // Reads the hive, opens the project and loads the plug-ins, reporting what fails.
   virtual void Start() = 0;
+  // Releases the plug-ins as the IDE does at exit, unloads them and saves what is left of the
+  // hive's changes (a key closed or flushed is saved at once).
+  // Only the first call does anything.
   virtual void Shutdown() = 0;
   virtual bool HasShutDown() const = 0;
+  // Releases and unloads the plug-ins as Shutdown does, then loads and enters them again, as
+  // the IDE does when packages are reloaded; the IDE itself runs on.
   virtual void RestartPlugins() = 0;
   // What went wrong so far that the exit status tells.
   virtual TRunStatus& Status() = 0;

@@ -21,17 +21,10 @@ class TIDEHost : public TObject, public TIDEFace {
   TIDEHost(std::ostream& Out, THostSettings Settings);
   ~TIDEHost() override;
 
-  // Lets every feature define its script commands.
   void DefineCommands(TScriptRunner& Runner) override;
-  // Reads the hive, opens the project and loads the plug-ins, reporting what fails.
   void Start() override;
-  // Releases the plug-ins as the IDE does at exit, unloads them and saves what is left of the
-  // hive's changes (a key closed or flushed is saved at once).
-  // Only the first call does anything.
   void Shutdown() override;
   bool HasShutDown() const override { return shutDown_; }
-  // Releases and unloads the plug-ins as Shutdown does, then loads and enters them again, as
-  // the IDE does when packages are reloaded; the IDE itself runs on.
   void RestartPlugins() override;
   TRunStatus& Status() override { return status_; }
   const TRunStatus& Status() const { return status_; }
