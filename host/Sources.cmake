@@ -20,6 +20,7 @@ tracepin_sources(IDEHOST_CORE_SOURCES
   files/TextScan.cpp
   process/CommandLine.cpp
   process/IDE.cpp
+  script/Command.cpp
   script/Quoting.cpp
   script/ScriptReader.cpp
   script/ScriptRunner.cpp

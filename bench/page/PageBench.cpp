@@ -107,7 +107,7 @@ class TServedUnit {
     token_ = address.substr(token + 6, 32);
   }
   ~TServedUnit() {
-    if (port_) Post(R"({"command":"shutdown"})");
+    if (port_) Post(R"({"command":"quit"})");
     if (process_) pclose(process_);
   }
   bool Serving() const { return port_ != 0; }
@@ -134,7 +134,7 @@ class TServedUnit {
 void ClickThroughPage(benchmark::State& state) {
   TServedUnit served;
   if (!served.Serving()) return Fail(state, "idehost --serve did not start");
-  const std::string click = R"({"command":"click","caption":"Trace&pin"})";
+  const std::string click = R"({"command":"click","arguments":["Trace&pin"]})";
   const auto begin = std::chrono::steady_clock::now();
   for (auto _ : state)
     if (served.Post(click) != 200) return Fail(state, "the page's click was refused");

@@ -33,12 +33,10 @@ class TBrandingFeature : public THostFeature {
   }
 
   void DefineCommands(TScriptRunner& Runner) override {
-    Runner.Define("splash", "splash", [this](const TScriptLine& line) {
-      ExpectWords(line, 0);
+    Runner.Define(TCommand("splash"), [this](const TArguments&) {
       PrintSplash();
     });
-    Runner.Define("about", "about", [this](const TScriptLine& line) {
-      ExpectWords(line, 0);
+    Runner.Define(TCommand("about"), [this](const TArguments&) {
       for (const TBrandingEntry& entry : about_.Entries()) {
         ide_.Out() << "about " << entry.Index << " title=" << Quoted(entry.Title)
                    << " description=" << Quoted(entry.Description)
@@ -47,10 +45,9 @@ class TBrandingFeature : public THostFeature {
                    << '\n';
       }
     });
-    Runner.Define("snapshot-about", "snapshot-about FILE.svg", [this](const TScriptLine& line) {
-      ExpectWords(line, 1);
-      WriteFileArgument(line.Words()[0], AboutBoxSvg(about_.Entries()));
-      ide_.Out() << "snapshot " << line.Arguments << '\n';
+    Runner.Define(TCommand("snapshot-about").Word("FILE.svg"), [this](const TArguments& arguments) {
+      WriteFileArgument(arguments.Word(0), AboutBoxSvg(about_.Entries()));
+      ide_.Out() << "snapshot " << arguments.Written(0) << '\n';
     });
   }
 

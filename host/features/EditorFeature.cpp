@@ -14,10 +14,13 @@ std::string OnOff(bool value) {
   return value ? "on" : "off";
 }
 
-TOTAEditPos EditPosArgument(const std::string& LineWord, const std::string& ColWord) {
-  const auto line = static_cast<int32_t>(IntegerArgument(LineWord, "LINE", 1, INT32_MAX));
-  const auto col = static_cast<int16_t>(IntegerArgument(ColWord, "COL", 1, INT16_MAX));
-  return {col, line};
+// A position's LINE and COL, from the argument at First on.
+TCommand Position(TCommand Command) {
+  return Command.Integer("LINE", 1, INT32_MAX).Integer("COL", 1, INT16_MAX);
+}
+
+TOTAEditPos PositionArgument(const TArguments& Arguments, size_t First) {
+  return {static_cast<int16_t>(Arguments.Integer(First + 1)), static_cast<int32_t>(Arguments.Integer(First))};
 }
 
 TEditBuffer& TopBuffer(TIDEFace& IDE) {
@@ -26,30 +29,26 @@ TEditBuffer& TopBuffer(TIDEFace& IDE) {
   return *top;
 }
 
-bool OnOffArgument(const std::string& Word) {
-  if (Word != "on" && Word != "off") throw EScriptUsage();
-  return Word == "on";
+// N, a breakpoint as the breakpoints command numbers them.
+TCommand BreakpointNumber(TCommand Command, TIDEFace& IDE) {
+  return Command.Integer("N", 1, [&IDE] {
+    const auto& breakpoints = IDE.Services().Debugger().Breakpoints();
+    if (breakpoints.empty()) throw EScriptError(u"there are no breakpoints");
+    return static_cast<int64_t>(breakpoints.size());
+  });
 }
 
-// The breakpoint numbered as the breakpoints command numbers them.
-ComPtr<TBreakpoint> BreakpointArgument(TIDEFace& IDE, const std::string& Word) {
-  const auto& breakpoints = IDE.Services().Debugger().Breakpoints();
-  if (breakpoints.empty()) throw EScriptError(u"there are no breakpoints");
-  const auto number = IntegerArgument(Word, "N", 1, static_cast<int64_t>(breakpoints.size()));
-  return breakpoints[static_cast<size_t>(number) - 1];
+ComPtr<TBreakpoint> BreakpointArgument(TIDEFace& IDE, const TArguments& Arguments) {
+  return IDE.Services().Debugger().Breakpoints()[static_cast<size_t>(Arguments.Integer(0)) - 1];
 }
 
 // "ok", "cancel", or "ok EXPRESSION LOG-RESULT BREAK": an OK with the breakpoint dialog's
 // fields changed to these.
-TDialogAnswer AnswerArgument(const TScriptLine& Line) {
-  const auto [answer, fields] = SplitFirstWord(Line.Arguments);
-  if (answer != "ok" && answer != "cancel") throw EScriptUsage();
-  if (fields.empty()) return {answer == "ok", std::nullopt};
-  if (answer != "ok") throw EScriptUsage();
-  const auto [rest, doBreak] = SplitLastWord(fields);
-  const auto [expression, logResult] = SplitLastWord(rest);
-  if (expression.empty() || rest.empty()) throw EScriptUsage();
-  return {true, TBreakpointFields{TextArgument(expression), OnOffArgument(logResult), OnOffArgument(doBreak)}};
+TDialogAnswer AnswerArgument(const TArguments& Arguments) {
+  const bool ok = Arguments.Word(0) == "ok";
+  if (!Arguments.Has(1)) return {ok, std::nullopt};
+  if (!ok) throw EScriptUsage();
+  return {true, TBreakpointFields{Arguments.Text(1), Arguments.On(2), Arguments.On(3)}};
 }
 
 TEditWindow& EditWindow(TIDEFace& IDE) {
@@ -58,8 +57,8 @@ TEditWindow& EditWindow(TIDEFace& IDE) {
 }
 
 void DefineEditorCommands(TScriptRunner& Runner, TIDEFace& IDE) {
-  Runner.Define("open", "open PATH", [&IDE](const TScriptLine& line) {
-    const std::string path = RestArgument(line.Arguments);
+  Runner.Define(TCommand("open").Rest("PATH").OpensFile().PageMay(), [&IDE](const TArguments& arguments) {
+    const std::string& path = arguments.Word(0);
     // A file that cannot be opened is the script's failure, as a project that cannot be.
     try {
       IDE.OpenFile(path);
@@ -68,18 +67,14 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEFace& IDE) {
       IDE.ReportError(error, BelowWorkingFolder);
     }
   });
-  Runner.Define("cursor", "cursor LINE COL", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 2);
-    const auto words = line.Words();
+  Runner.Define(Position(TCommand("cursor")).PageMay(), [&IDE](const TArguments& arguments) {
     // As a click in the editor: the block goes, so no later edit reaches text out of sight.
     TEditBuffer& top = TopBuffer(IDE);
-    top.SetCursor(EditPosArgument(words[0], words[1]));
+    top.SetCursor(PositionArgument(arguments, 0));
     top.ClearBlock();
   });
-  Runner.Define("select", "select LINE COL LINE COL", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 4);
-    const auto words = line.Words();
-    const TOTAEditPos from = EditPosArgument(words[0], words[1]), to = EditPosArgument(words[2], words[3]);
+  Runner.Define(Position(Position(TCommand("select"))).PageMay(), [&IDE](const TArguments& arguments) {
+    const TOTAEditPos from = PositionArgument(arguments, 0), to = PositionArgument(arguments, 2);
     // Selected backwards (a drag upwards), the block still starts where the text does and the
     // cursor stays where the selection ended.
     const bool backwards = to.Line < from.Line || (to.Line == from.Line && to.Col < from.Col);
@@ -87,51 +82,42 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEFace& IDE) {
     buffer.SelectBlock(backwards ? to : from, backwards ? from : to);
     buffer.SetCursor(to);
   });
-  Runner.Define("unselect", "unselect", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0);
+  Runner.Define(TCommand("unselect").PageMay(), [&IDE](const TArguments&) {
     TopBuffer(IDE).ClearBlock();
   });
-  Runner.Define("type", "type TEXT (escapes \\n, \\r, \\t, \\xHH, \\\", \\\\)",
-                [&IDE](const TScriptLine& line) {
-                  const String text = TextArgument(line.Arguments);
-                  TopBuffer(IDE).TypeText(text);
+  Runner.Define(TCommand("type").Text("TEXT").Remark("escapes \\n, \\r, \\t, \\xHH, \\\", \\\\").PageMay(),
+                [&IDE](const TArguments& arguments) { TopBuffer(IDE).TypeText(arguments.Text(0)); });
+  Runner.Define(TCommand("lines").Integer("FROM", 1, INT32_MAX).Integer("COUNT", 0, INT32_MAX),
+                [&IDE](const TArguments& arguments) {
+                  const TEditBuffer& top = TopBuffer(IDE);
+                  const auto from = static_cast<int32_t>(arguments.Integer(0));
+                  const auto count = static_cast<int32_t>(arguments.Integer(1));
+                  for (int32_t number = from; number <= top.LineCount() && number - from < count; ++number)
+                    IDE.Out() << "line " << number << ' '
+                              << EscapeText(StringToUtf8(AnsiToString(top.LineBytes(number)))) << '\n';
                 });
-  Runner.Define("lines", "lines FROM COUNT", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 2);
-    const TEditBuffer& top = TopBuffer(IDE);
-    const auto from = static_cast<int32_t>(IntegerArgument(line.Words()[0], "FROM", 1, INT32_MAX));
-    const auto count = static_cast<int32_t>(IntegerArgument(line.Words()[1], "COUNT", 0, INT32_MAX));
-    for (int32_t number = from; number <= top.LineCount() && number - from < count; ++number)
-      IDE.Out() << "line " << number << ' ' << EscapeText(StringToUtf8(AnsiToString(top.LineBytes(number)))) << '\n';
-  });
-  Runner.Define("backspace", "backspace", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0);
+  Runner.Define(TCommand("backspace").PageMay(), [&IDE](const TArguments&) {
     TopBuffer(IDE).DeleteBackward();
   });
-  Runner.Define("delete", "delete", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0);
+  Runner.Define(TCommand("delete").PageMay(), [&IDE](const TArguments&) {
     TopBuffer(IDE).DeleteForward();
   });
-  Runner.Define("undo", "undo", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0);
+  Runner.Define(TCommand("undo").PageMay(), [&IDE](const TArguments&) {
     TopBuffer(IDE).Undo();
   });
-  Runner.Define("redo", "redo", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0);
+  Runner.Define(TCommand("redo").PageMay(), [&IDE](const TArguments&) {
     TopBuffer(IDE).Redo();
   });
   // The IDE's clipboard: what the popup's Cut, Copy and Paste do.
   for (const auto& [name, method] : {std::pair{"cut", &TServicesCore::Cut}, std::pair{"copy", &TServicesCore::Copy},
                                      std::pair{"paste", &TServicesCore::Paste}}) {
     // A structured binding is captured through a variable of its own (clang before 16).
-    Runner.Define(name, name, [&IDE, command = method](const TScriptLine& line) {
-      ExpectWords(line, 0);
+    Runner.Define(TCommand(name).PageMay(), [&IDE, command = method](const TArguments&) {
       TopBuffer(IDE);
       (IDE.Services().*command)();
     });
   }
-  Runner.Define("save", "save", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0);
+  Runner.Define(TCommand("save").PageMay(), [&IDE](const TArguments&) {
     try {
       TopBuffer(IDE).Save();
     } catch (const EFCreateError& error) {
@@ -139,12 +125,10 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEFace& IDE) {
       IDE.ReportError(error, BelowWorkingFolder);
     }
   });
-  Runner.Define("wait", "wait MS", [](const TScriptLine& line) {
-    ExpectWords(line, 1);
-    Application->AdvanceTime(static_cast<uint32_t>(IntegerArgument(line.Words()[0], "MS", 0, UINT32_MAX)));
+  Runner.Define(TCommand("wait").Integer("MS", 0, UINT32_MAX).PageMay(), [](const TArguments& arguments) {
+    Application->AdvanceTime(static_cast<uint32_t>(arguments.Integer(0)));
   });
-  Runner.Define("menu", "menu", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0);
+  Runner.Define(TCommand("menu"), [&IDE](const TArguments&) {
     const TMenuItem& items = *EditWindow(IDE).Popup().Items();
     for (int i = 0; i < items.Count(); ++i) {
       const TMenuItem& item = *items.Items(i);
@@ -153,37 +137,39 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEFace& IDE) {
                 << '\n';
     }
   });
-  Runner.Define("click", "click CAPTION", [&IDE](const TScriptLine& line) {
-    const std::string caption = RestArgument(line.Arguments);
+  Runner.Define(TCommand("click").Rest("CAPTION").PageMay(), [&IDE](const TArguments& arguments) {
+    const std::string& caption = arguments.Word(0);
     TMenuItem* item = EditWindow(IDE).Popup().Items()->Find(Utf8ToString(caption));
     if (!item)
       throw EScriptError(Utf8ToString("the editor's popup menu has no item '" + EscapeText(caption) + "'"));
     item->Click();
   });
-  Runner.Define("answer", "answer ok|cancel (or: answer ok EXPRESSION LOG-RESULT BREAK, the breakpoint dialog's fields, on|off)",
-                [&IDE](const TScriptLine& line) { IDE.Services().AnswerNextDialog(AnswerArgument(line)); });
-  Runner.Define("toggle-breakpoint", "toggle-breakpoint [LINE]", [&IDE](const TScriptLine& line) {
-    if (line.Words().size() > 1) throw EScriptUsage();
-    TEditBuffer& top = TopBuffer(IDE);
-    const int32_t number = line.Words().empty() ? top.TopView()->CursorPos().Line
-                                                : static_cast<int32_t>(IntegerArgument(line.Words()[0], "LINE", 1, top.LineCount()));
-    IDE.Services().Debugger().Toggle(top.GetFileName(), number);
+  Runner.Define(TCommand("answer")
+                    .Choice({"ok", "cancel"})
+                    .Optional()
+                    .Text("EXPRESSION", TEmptyArgument::eaAllowed)
+                    .OnOff("LOG-RESULT")
+                    .OnOff("BREAK")
+                    .Remark("an OK of the breakpoint dialog that changes its fields; LOG-RESULT and BREAK on|off"),
+                [&IDE](const TArguments& arguments) { IDE.Services().AnswerNextDialog(AnswerArgument(arguments)); });
+  const auto lineOfTopBuffer = [&IDE] { return int64_t{TopBuffer(IDE).LineCount()}; };
+  Runner.Define(TCommand("toggle-breakpoint").Optional().Integer("LINE", 1, lineOfTopBuffer).PageMay(),
+                [&IDE](const TArguments& arguments) {
+                  TEditBuffer& top = TopBuffer(IDE);
+                  const int32_t number = arguments.Has(0) ? static_cast<int32_t>(arguments.Integer(0))
+                                                          : top.TopView()->CursorPos().Line;
+                  IDE.Services().Debugger().Toggle(top.GetFileName(), number);
+                });
+  Runner.Define(BreakpointNumber(TCommand("delete-breakpoint"), IDE).PageMay(), [&IDE](const TArguments& arguments) {
+    IDE.Services().Debugger().Remove(BreakpointArgument(IDE, arguments));
   });
-  Runner.Define("delete-breakpoint", "delete-breakpoint N", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 1);
-    IDE.Services().Debugger().Remove(BreakpointArgument(IDE, line.Words()[0]));
+  Runner.Define(BreakpointNumber(TCommand("enable-breakpoint"), IDE).OnOff().PageMay(), [&IDE](const TArguments& arguments) {
+    BreakpointArgument(IDE, arguments)->SetEnabled(arguments.On(1));
   });
-  Runner.Define("enable-breakpoint", "enable-breakpoint N on|off", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 2);
-    const ComPtr<TBreakpoint> breakpoint = BreakpointArgument(IDE, line.Words()[0]);
-    breakpoint->SetEnabled(OnOffArgument(line.Words()[1]));
+  Runner.Define(BreakpointNumber(TCommand("edit-breakpoint"), IDE).PageMay(), [&IDE](const TArguments& arguments) {
+    BreakpointArgument(IDE, arguments)->Edit(true);
   });
-  Runner.Define("edit-breakpoint", "edit-breakpoint N", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 1);
-    BreakpointArgument(IDE, line.Words()[0])->Edit(true);
-  });
-  Runner.Define("breakpoints", "breakpoints", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0);
+  Runner.Define(TCommand("breakpoints"), [&IDE](const TArguments&) {
     int number = 0;
     for (const ComPtr<TBreakpoint>& breakpoint : IDE.Services().Debugger().Breakpoints()) {
       IDE.Out() << "breakpoint " << ++number << ' ' << IDE.DisplayName(breakpoint->GetFileName()) << ':'
@@ -192,16 +178,14 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEFace& IDE) {
                 << " expression=" << EscapeText(StringToUtf8(breakpoint->EvalExpression())) << '\n';
     }
   });
-  Runner.Define("messages", "messages", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0);
+  Runner.Define(TCommand("messages"), [&IDE](const TArguments&) {
     for (const TToolMessage& message : IDE.Services().Messages().ToolMessages()) {
       IDE.Out() << "message [" << EscapeText(StringToUtf8(message.Prefix)) << "] "
                 << EscapeText(StringToUtf8(message.Text)) << " @ " << IDE.DisplayName(message.FileName) << ':'
                 << message.Line << ':' << message.Column << '\n';
     }
   });
-  Runner.Define("shutdown", "shutdown", [&IDE](const TScriptLine& line) {
-    ExpectWords(line, 0);
+  Runner.Define(TCommand("shutdown"), [&IDE](const TArguments&) {
     IDE.Shutdown();
   });
 }

@@ -111,14 +111,12 @@ class TLeftoversFeature : public THostFeature {
   explicit TLeftoversFeature(TIDEFace& IDE) : ide_(IDE) {}
 
   void DefineCommands(TScriptRunner& Runner) override {
-    Runner.Define("hold-wizards", "hold-wizards", [this](const TScriptLine& line) {
-      ExpectWords(line, 0);
-      ExpectRunning(line);
+    Runner.Define(TCommand("hold-wizards"), [this](const TArguments&) {
+      ExpectRunning("hold-wizards");
       HoldWizards();
     });
-    Runner.Define("restart-plugins", "restart-plugins", [this](const TScriptLine& line) {
-      ExpectWords(line, 0);
-      ExpectRunning(line);
+    Runner.Define(TCommand("restart-plugins"), [this](const TArguments&) {
+      ExpectRunning("restart-plugins");
       ide_.RestartPlugins();
     });
   }
@@ -148,9 +146,9 @@ class TLeftoversFeature : public THostFeature {
   }
 
   // The plug-ins of an IDE that has shut down are gone, and so is its chance to save settings.
-  void ExpectRunning(const TScriptLine& line) const {
+  void ExpectRunning(const std::string& Command) const {
     if (ide_.HasShutDown())
-      throw EScriptError(Utf8ToString(line.Command) +
+      throw EScriptError(Utf8ToString(Command) +
                          u" acts on the running plug-ins: use it before 'shutdown'");
   }
 

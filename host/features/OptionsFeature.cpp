@@ -45,55 +45,56 @@ class TOptionsFeature : public THostFeature {
   }
 
   void DefineCommands(TScriptRunner& Runner) override {
-    Runner.Define("options", "options [CAPTION]", [this](const TScriptLine& line) {
-      ComPtr<INTAAddInOptions> page = PageArgument(ArgumentText(line.Arguments));
-      const TClass frameClass = page->GetFrameClass();
-      Open(std::move(page), frameClass);
-    });
-    Runner.Define("options-frame", "options-frame CLASS [CAPTION] (the page gets a frame of CLASS)",
-                  [this](const TScriptLine& line) {
-                    const auto [classWord, captionWords] = SplitFirstWord(line.Arguments);
-                    if (ArgumentText(classWord).empty()) throw EScriptUsage();
-                    const std::string className = ArgumentText(classWord),
-                                      caption = ArgumentText(captionWords);
+    Runner.Define(TCommand("options").Optional().Rest("CAPTION", TEmptyArgument::eaAllowed).PageMay(),
+                  [this](const TArguments& arguments) {
+                    ComPtr<INTAAddInOptions> page = PageArgument(arguments.Word(0));
+                    const TClass frameClass = page->GetFrameClass();
+                    Open(std::move(page), frameClass);
+                  });
+    Runner.Define(TCommand("options-frame")
+                      .Word("CLASS")
+                      .Optional()
+                      .Rest("CAPTION", TEmptyArgument::eaAllowed)
+                      .Remark("the page gets a frame of CLASS"),
+                  [this](const TArguments& arguments) {
+                    const std::string &className = arguments.Word(0), &caption = arguments.Word(1);
                     const TComponentClass frameClass = FindClass(Utf8ToString(className));
                     if (!frameClass || !frameClass->InheritsFrom(TCustomFrame::StaticClass()))
                       throw EScriptError(Utf8ToString("'" + className + "' is no registered frame class"));
                     Open(PageArgument(caption), frameClass);
                   });
-    Runner.Define(
-        "options-unvisited", "options-unvisited [CAPTION] (the page's frame is never made)",
-        [this](const TScriptLine& line) { Open(PageArgument(ArgumentText(line.Arguments)), nullptr); });
-    Runner.Define("page", "page", [this](const TScriptLine& line) {
-      ExpectWords(line, 0);
+    Runner.Define(TCommand("options-unvisited")
+                      .Optional()
+                      .Rest("CAPTION", TEmptyArgument::eaAllowed)
+                      .Remark("the page's frame is never made"),
+                  [this](const TArguments& arguments) { Open(PageArgument(arguments.Word(0)), nullptr); });
+    Runner.Define(TCommand("page"), [this](const TArguments&) {
       ide_.Out() << DescribePage(OpenDialog());
     });
-    Runner.Define("check", "check ROW on|off", [this](const TScriptLine& line) {
-      ExpectWords(line, 2);
-      const std::string state = line.Words()[1];
-      if (state != "on" && state != "off") throw EScriptUsage();
+    Runner.Define(RowCommand("check").OnOff().PageMay(), [this](const TArguments& arguments) {
       TListView& list = PageControl<TListView>("list");
-      TListItem& item = Row(list, line.Words()[0]);
-      if (item.Checked() != (state == "on") && !list.ClickCheckBox(&item))
+      TListItem& item = Row(list, arguments);
+      if (item.Checked() != arguments.On(1) && !list.ClickCheckBox(&item))
         throw EScriptError(u"the page's list has no check boxes");
       ide_.Out() << DescribeRow(item) << '\n';
     });
-    Runner.Define("select-row", "select-row ROW", [this](const TScriptLine& line) {
-      ExpectWords(line, 1);
+    Runner.Define(RowCommand("select-row").PageMay(), [this](const TArguments& arguments) {
       TListView& list = PageControl<TListView>("list");
-      TListItem& item = Row(list, line.Words()[0]);
+      TListItem& item = Row(list, arguments);
       list.ClickItem(&item);
       ide_.Out() << DescribeRow(item) << '\n';
     });
-    Runner.Define("template", "template TEXT (the edit box's whole text, with type's escapes)",
-                  [this](const TScriptLine& line) {
-                    const String text = TextArgument(line.Arguments, TEmptyArgument::eaAllowed);
+    Runner.Define(TCommand("template")
+                      .Text("TEXT", TEmptyArgument::eaAllowed)
+                      .Remark("the edit box's whole text, with type's escapes")
+                      .PageMay(),
+                  [this](const TArguments& arguments) {
+                    const String text = arguments.Text(0);
                     TEdit& edit = PageControl<TEdit>("edit box");
                     edit.SetText(text);
                     ide_.Out() << DescribeControl(edit);
                   });
-    Runner.Define("ok", "ok", [this](const TScriptLine& line) {
-      ExpectWords(line, 0);
+    Runner.Define(TCommand("ok").PageMay(), [this](const TArguments&) {
       if (!OpenDialog().ValidateContents()) {
         ide_.Out() << "dialog options stays open: the page "
                    << QuoteArgument(StringToUtf8(dialog_->Page().GetCaption())) << " is not valid\n";
@@ -102,17 +103,15 @@ class TOptionsFeature : public THostFeature {
       ide_.Out() << "dialog options closed ok\n";
       CloseDialog(true);
     });
-    Runner.Define("cancel", "cancel", [this](const TScriptLine& line) {
-      ExpectWords(line, 0);
+    Runner.Define(TCommand("cancel").PageMay(), [this](const TArguments&) {
       OpenDialog();
       ide_.Out() << "dialog options closed cancel\n";
       CloseDialog(false);
     });
-    Runner.Define("snapshot", "snapshot FILE.svg (the open options dialog)", [this](const TScriptLine& line) {
-      ExpectWords(line, 1);
+    Runner.Define(TCommand("snapshot").Word("FILE.svg").Remark("the open options dialog"), [this](const TArguments& arguments) {
       const std::string svg = OptionsPageSvg(OpenDialog(), PageCaptions());  // no file without a dialog
-      WriteFileArgument(line.Words()[0], svg);
-      ide_.Out() << "snapshot " << line.Arguments << '\n';
+      WriteFileArgument(arguments.Word(0), svg);
+      ide_.Out() << "snapshot " << arguments.Written(0) << '\n';
     });
   }
 
@@ -165,10 +164,17 @@ class TOptionsFeature : public THostFeature {
     return *control;
   }
 
-  static TListItem& Row(TListView& List, const std::string& Word) {
-    if (List.Items()->Count() == 0) throw EScriptError(u"the page's list has no rows");
-    return *List.Items()->Item(
-        static_cast<int32_t>(IntegerArgument(Word, "ROW", 0, List.Items()->Count() - 1)));
+  // A command on ROW, a row of the open page's list.
+  TCommand RowCommand(std::string Name) const {
+    return std::move(TCommand(std::move(Name)).Integer("ROW", 0, [this] {
+      const int32_t rows = PageControl<TListView>("list").Items()->Count();
+      if (rows == 0) throw EScriptError(u"the page's list has no rows");
+      return int64_t{rows} - 1;
+    }));
+  }
+
+  static TListItem& Row(TListView& List, const TArguments& Arguments) {
+    return *List.Items()->Item(static_cast<int32_t>(Arguments.Integer(0)));
   }
 
   TIDEFace& ide_;

@@ -51,19 +51,18 @@ class TProjectsFeature : public THostFeature {
   }
 
   void DefineCommands(TScriptRunner& Runner) override {
-    Runner.Define("project", "project PATH [CONFIG [PLATFORM]] (CONFIG \"\": the project's own)",
-                  [this](const TScriptLine& line) {
-                    const TProjectArguments project = ProjectArguments(line.Arguments);
+    // Which words are the path depends on the files there are: the handler parts them.
+    Runner.Define(TCommand("project").Rest("PATH [CONFIG [PLATFORM]]").Remark("CONFIG \"\": the project's own"),
+                  [this](const TArguments& arguments) {
+                    const TProjectArguments project = ProjectArguments(arguments.Written(0));
                     if (project.Path.empty()) throw EScriptUsage();
                     OpenProject(project);
                   });
-    Runner.Define("close-project", "close-project", [this](const TScriptLine& line) {
-      ExpectWords(line, 0);
+    Runner.Define(TCommand("close-project"), [this](const TArguments&) {
       if (!project_) throw EScriptError(u"no project is open");
       CloseProject();
     });
-    Runner.Define("modules", "modules", [this](const TScriptLine& line) {
-      ExpectWords(line, 0);
+    Runner.Define(TCommand("modules"), [this](const TArguments&) {
       PrintModules();
     });
   }

@@ -15,8 +15,7 @@ TRegistryCalls RegistryCallsArgument(const std::string& Word) {
   if (Word == "read") return {TRegistryCall::rcRead};
   if (Word == "write") return {TRegistryCall::rcWrite};
   if (Word == "all") return {TRegistryCall::rcRead, TRegistryCall::rcWrite};
-  if (Word == "none") return {};
-  throw EScriptUsage();
+  return {};  // none
 }
 
 class TRegistryFeature : public THostFeature {
@@ -25,22 +24,26 @@ class TRegistryFeature : public THostFeature {
   ~TRegistryFeature() override { SetRegistryFailure({}); }
 
   void DefineCommands(TScriptRunner& Runner) override {
-    Runner.Define("registry", "registry", [this](const TScriptLine& line) {
-      ExpectWords(line, 0);
+    Runner.Define(TCommand("registry"), [this](const TArguments&) {
       // As a registry editor opened now, it shows what other processes saved.
       ide_.HiveStore().Opening();
       RefreshCurrentUserHive();
       ide_.Out() << RegistryText(ide_.Hive());
     });
-    Runner.Define("regedit", "regedit KEY NAME VALUE (a string value in the stored hive, after 'shutdown')",
-                  [this](const TScriptLine& line) { Regedit(line); });
-    Runner.Define("registry-fault", "registry-fault read|write|all|none [SKIP] (later registry calls fail)",
-                  [](const TScriptLine& line) {
-                    const std::vector<std::string> words = line.Words();
-                    if (words.empty() || words.size() > 2) throw EScriptUsage();
-                    const int64_t skip =
-                        words.size() == 2 ? IntegerArgument(words[1], "SKIP", 0, UINT32_MAX) : 0;
-                    SetRegistryFailure(RegistryCallsArgument(words[0]), static_cast<uint32_t>(skip));
+    Runner.Define(TCommand("regedit")
+                      .Word("KEY", TEmptyArgument::eaAllowed)
+                      .Word("NAME", TEmptyArgument::eaAllowed)
+                      .Rest("VALUE", TEmptyArgument::eaAllowed)
+                      .Remark("a string value in the stored hive, after 'shutdown'"),
+                  [this](const TArguments& arguments) { Regedit(arguments); });
+    Runner.Define(TCommand("registry-fault")
+                      .Choice({"read", "write", "all", "none"})
+                      .Optional()
+                      .Integer("SKIP", 0, UINT32_MAX)
+                      .Remark("later registry calls fail"),
+                  [](const TArguments& arguments) {
+                    const int64_t skip = arguments.Has(1) ? arguments.Integer(1) : 0;
+                    SetRegistryFailure(RegistryCallsArgument(arguments.Word(0)), static_cast<uint32_t>(skip));
                   });
   }
 
@@ -72,14 +75,11 @@ class TRegistryFeature : public THostFeature {
   }
 
   // As a registry editor does while the IDE is closed: the hive file itself is changed.
-  void Regedit(const TScriptLine& Line) const {
-    const auto [keyWord, afterKey] = SplitFirstWord(Line.Arguments);
-    const auto [nameWord, valueWords] = SplitFirstWord(afterKey);
-    if (keyWord.empty() || nameWord.empty()) throw EScriptUsage();
-    const std::string value = RestArgument(valueWords, TEmptyArgument::eaAllowed);
+  void Regedit(const TArguments& Arguments) const {
+    const std::string &keyWord = Arguments.Written(0), &nameWord = Arguments.Written(1), &value = Arguments.Word(2);
     if (!ide_.HasShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
-    const String key = KeyBelowRoot(ide_.Hive(), Utf8ToString(ArgumentText(keyWord)));
-    const String name = Utf8ToString(ArgumentText(nameWord));
+    const String key = KeyBelowRoot(ide_.Hive(), Arguments.Text(0));
+    const String name = Arguments.Text(1);
     if (const std::optional<std::string> why = BeyondTheLimits(key, name)) throw EScriptError(Utf8ToString(*why));
     const std::filesystem::path& file = ide_.RegistryFile();
     TRegistryFileForm form = TRegistryFileForm::rffUtf8;

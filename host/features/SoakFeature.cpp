@@ -15,21 +15,17 @@ class TSoakFeature : public THostFeature {
   explicit TSoakFeature(TIDEFace& IDE) : ide_(IDE) {}
 
   void DefineCommands(TScriptRunner& Runner) override {
-    Runner.Define("memory", "memory (the heap's bytes in use)", [this](const TScriptLine& line) {
-      ExpectWords(line, 0);
+    Runner.Define(TCommand("memory").Remark("the heap's bytes in use"), [this](const TArguments&) {
       ide_.Out() << "memory " << HeapBytesInUse() << " bytes in use\n";
     });
-    Runner.Define("delete-breakpoints", "delete-breakpoints", [this](const TScriptLine& line) {
-      ExpectWords(line, 0);
+    Runner.Define(TCommand("delete-breakpoints").PageMay(), [this](const TArguments&) {
       ide_.Services().Debugger().Clear();
     });
-    Runner.Define("clear-messages", "clear-messages", [this](const TScriptLine& line) {
-      ExpectWords(line, 0);
+    Runner.Define(TCommand("clear-messages").PageMay(), [this](const TArguments&) {
       ide_.Services().Messages().Clear();
     });
-    Runner.Define("clear-records", "clear-records (what readers and project options were asked)",
-                  [this](const TScriptLine& line) {
-                    ExpectWords(line, 0);
+    Runner.Define(TCommand("clear-records").Remark("what readers and project options were asked"),
+                  [this](const TArguments&) {
                     ClearRecords(ide_.Services());
                   });
   }

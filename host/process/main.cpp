@@ -76,12 +76,13 @@ int main(int argc, char** argv) {
   idehost::TIDEHost ide(std::cout, commandLine.Settings);
   idehost::TScriptRunner runner(std::cout);
   ide.DefineCommands(runner);
-  runner.Define("help", "help", [&runner](const idehost::TScriptLine&) { std::cout << runner.Help(); });
-  runner.Define("quit", "quit", [](const idehost::TScriptLine&) {});
   if (commandLine.Help) {
     std::cout << Usage
               << "\nscript commands, one a line ('#' starts a comment; an argument with blanks is quoted):\n"
-              << runner.Help();
+              << runner.Help() << "the page of --serve sends:";
+    for (const idehost::TCommand* command : runner.Commands())
+      if (command->PageMaySend()) std::cout << ' ' << command->Name();
+    std::cout << '\n';
     return Finish(ide.Status());
   }
   Run(commandLine, runner, ide);

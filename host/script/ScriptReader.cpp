@@ -32,15 +32,6 @@ std::string_view WithoutComment(std::string_view Raw) {
   return Raw;
 }
 
-// The start and end of each word of Text, as written.
-std::vector<std::pair<size_t, size_t>> WordSpans(std::string_view Text) {
-  std::vector<std::pair<size_t, size_t>> spans;
-  for (size_t at = Text.find_first_not_of(Blanks); at != None;
-       at = Text.find_first_not_of(Blanks, spans.back().second))
-    spans.emplace_back(at, WordEnd(Text, at));
-  return spans;
-}
-
 std::string QuotedWordFault(std::string_view Word) {
   const size_t end = ClosingQuoteEnd(Word, 0);
   if (end == None) return "a quoted argument has no closing quote";
@@ -59,6 +50,14 @@ std::string ArgumentsFault(std::string_view Arguments) {
 }
 
 }  // namespace
+
+std::vector<std::pair<size_t, size_t>> WordSpans(std::string_view Text) {
+  std::vector<std::pair<size_t, size_t>> spans;
+  for (size_t at = Text.find_first_not_of(Blanks); at != None;
+       at = Text.find_first_not_of(Blanks, spans.back().second))
+    spans.emplace_back(at, WordEnd(Text, at));
+  return spans;
+}
 
 std::string ArgumentText(std::string_view Written) {
   if (std::optional<std::string> text = UnquoteArgument(Written)) return *text;

@@ -37,6 +37,9 @@ class TScriptReader {
 // Parses one line's text; empty Command for a blank or comment line.
 TScriptLine ParseScriptLine(const std::string& Raw, int Number);
 
+// The start and end of each word of Text, as written; a quoted word is one word.
+std::vector<std::pair<size_t, size_t>> WordSpans(std::string_view Text);
+
 // An argument as written: the text of one whole quoted argument, anything else as it is.
 std::string ArgumentText(std::string_view Written);
 

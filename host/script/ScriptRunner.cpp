@@ -1,6 +1,5 @@
 #include "host/script/ScriptRunner.h"
 
-#include <charconv>
 #include <fstream>
 
 #include "host/files/Utf8Path.h"
@@ -8,19 +7,36 @@
 
 namespace idehost {
 
-void TScriptRunner::Define(const std::string& Name, const std::string& Usage, TCommandHandler Handler) {
-  commands_[Name] = TCommand{Usage, std::move(Handler)};
+TScriptRunner::TScriptRunner(std::ostream& Out) : out_(Out) {
+  Define(TCommand("help").Remark("lists the commands"), [this](const TArguments&) { out_ << Help(); });
+  Define(TCommand("quit").Remark("ends the script, as its end does: the IDE shuts down").PageMay(),
+         [this](const TArguments&) { quitted_ = true; });
+}
+
+void TScriptRunner::Define(TCommand Command, TCommandHandler Handler) {
+  std::string name = Command.Name();
+  commands_.insert_or_assign(std::move(name), TDefined{std::move(Command), std::move(Handler)});
+}
+
+const TCommand* TScriptRunner::Find(const std::string& Name) const {
+  const auto found = commands_.find(Name);
+  return found == commands_.end() ? nullptr : &found->second.Command;
+}
+
+std::vector<const TCommand*> TScriptRunner::Commands() const {
+  std::vector<const TCommand*> commands;
+  for (const auto& [name, defined] : commands_) commands.push_back(&defined.Command);
+  return commands;
 }
 
 bool TScriptRunner::Run(std::istream& Input, const std::string& SourceName, const std::string& Prompt) {
   TScriptReader reader(Input);
   bool understood = true;
-  for (;;) {
+  while (!quitted_) {
     if (!Prompt.empty()) out_ << Prompt << std::flush;
     std::optional<TScriptLine> line = reader.Next();
     if (!line) break;
     understood = Execute(*line, SourceName) && understood;
-    if (line->Command == "quit") break;
   }
   return understood;
 }
@@ -36,10 +52,10 @@ bool TScriptRunner::Execute(const TScriptLine& Line, const std::string& SourceNa
   if (command == commands_.end()) return complain("unknown command '" + Line.Command + "' (try 'help')");
   if (!Line.Fault.empty()) return complain(Line.Fault);
   try {
-    command->second.Handler(Line);
+    const TDefined& defined = command->second;
+    defined.Handler(defined.Command.Parse(Line.Arguments));
   } catch (const EScriptUsage&) {
-    const std::string& usage = command->second.Usage;
-    return complain("usage: " + usage.substr(0, usage.find(" (")));
+    return complain("usage: " + command->second.Command.Usage());
   } catch (const EScriptError& error) {
     return complain(StringToUtf8(error.Message()));
   } catch (const Exception&) {
@@ -57,41 +73,8 @@ bool TScriptRunner::Execute(const TScriptLine& Line, const std::string& SourceNa
 
 std::string TScriptRunner::Help() const {
   std::string text;
-  for (const auto& [name, command] : commands_) text += "  " + command.Usage + '\n';
+  for (const auto& [name, defined] : commands_) text += "  " + defined.Command.HelpLine() + '\n';
   return text;
-}
-
-void ExpectWords(const TScriptLine& Line, size_t Count) {
-  if (Line.Words().size() != Count) throw EScriptUsage();
-}
-
-int64_t IntegerArgument(const std::string& Word, const std::string& What, int64_t Min, int64_t Max) {
-  int64_t value = 0;
-  const char* end = Word.data() + Word.size();
-  auto [ptr, error] = std::from_chars(Word.data(), end, value);
-  const bool digits = ptr == end && (error == std::errc() || error == std::errc::result_out_of_range);
-  if (!digits) throw EScriptError(Utf8ToString(What + " must be a whole number, not '" + Word + "'"));
-  if (error != std::errc() || value < Min || value > Max)
-    throw EScriptError(
-        Utf8ToString(What + " must be from " + std::to_string(Min) + " to " + std::to_string(Max)));
-  return value;
-}
-
-std::string RestArgument(const std::string& Written, TEmptyArgument Empty) {
-  std::string text = ArgumentText(Written);
-  if (Written.empty() || (text.empty() && Empty == TEmptyArgument::eaRefused)) throw EScriptUsage();
-  return text;
-}
-
-String TextArgument(const std::string& Written, TEmptyArgument Empty) {
-  if (Written.empty()) throw EScriptUsage();
-  if (const std::optional<std::string> quoted = UnquoteArgument(Written)) {
-    if (quoted->empty() && Empty == TEmptyArgument::eaRefused) throw EScriptUsage();
-    return Utf8ToString(*quoted);
-  }
-  const std::optional<std::string> text = UnescapeText(Written);
-  if (!text) throw EScriptError(u"TEXT may only hold the escapes \\\\, \\\", \\n, \\r, \\t and \\xHH");
-  return Utf8ToString(*text);
 }
 
 void WriteFileArgument(const std::string& Path, const std::string& Contents) {

@@ -4,6 +4,7 @@
 #include "host/files/ProjectLoader.h"
 #include "host/files/Utf8Path.h"
 #include "host/script/Quoting.h"
+#include "host/script/ScriptReader.h"
 #include "host/script/ScriptRunner.h"
 #include "host/serve/PageFiles.h"
 #include "host/serve/PageFolders.h"
@@ -20,13 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-// An action the page sent that is no line idehost would run: answered 400, nothing changes.
-struct TBadAction {
-  std::string Reason;
-};
-
 constexpr int MaxLinesARequest = 1000;
-constexpr int MaxWaitMs = 60000;
 
 // Text from a request or a file name may be no UTF-8: it is answered with U+FFFD in its place.
 TPageResponse JsonResponse(const json& Value, int Status = 200) {
@@ -141,25 +136,28 @@ int ColumnOf(std::string_view Line, int16_t ByteIndex) {
   return static_cast<int>(AnsiToString(Line.substr(0, bytes)).size() + (ByteIndex - bytes)) + 1;
 }
 
-int IntegerField(const json& Action, const char* Name, int Least, int Most) {
-  const json& field = Action.at(Name);
-  if (!field.is_number_integer()) throw TBadAction{std::string(Name) + " must be a whole number"};
-  const long long value = field.get<long long>();
-  if (value < Least || value > Most)
-    throw TBadAction{std::string(Name) + " must be from " + std::to_string(Least) + " to " + std::to_string(Most)};
+// A field of the view an action's reply shows, when it is a whole number from Least to Most.
+std::optional<int> ViewField(const json& View, const char* Name, int Least, int Most) {
+  const auto field = View.find(Name);
+  if (field == View.end() || !field->is_number_integer()) return std::nullopt;
+  const long long value = field->get<long long>();
+  if (value < Least || value > Most) return std::nullopt;
   return static_cast<int>(value);
 }
 
-// A text field as one script word, quoted when it needs to be, so that any text reads back.
-std::string WordField(const json& Action, const char* Name) {
-  const json& field = Action.at(Name);
-  if (!field.is_string()) throw TBadAction{std::string(Name) + " must be text"};
-  return ScriptWord(field.get<std::string>());
-}
-
-std::string Position(const json& Action, const char* Line, const char* Col) {
-  return std::to_string(IntegerField(Action, Line, 1, INT32_MAX)) + ' ' +
-         std::to_string(IntegerField(Action, Col, 1, INT16_MAX));
+// An argument of an action as the script line writes it for its parameter; a text quoted when
+// it needs to be, so that any text reads back.
+std::string ArgumentWord(const TParameter& Parameter, const json& Value, const std::string& Text) {
+  switch (Parameter.Kind) {
+    case TParameterKind::pkInteger:
+      if (!Value.is_number_integer()) throw EScriptError(Utf8ToString(Parameter.Name + " must be a whole number"));
+      return Value.is_number_unsigned() ? std::to_string(Value.get<uint64_t>()) : std::to_string(Value.get<int64_t>());
+    case TParameterKind::pkOnOff:
+      if (!Value.is_boolean()) throw EScriptError(Utf8ToString(Parameter.Name + " must be true or false"));
+      return Value.get<bool>() ? "on" : "off";
+    default:
+      return ScriptWord(Text);
+  }
 }
 
 // A message box's buttons by name, in the platform's order.
@@ -178,12 +176,13 @@ std::optional<TBreakpointFields> BreakpointFields(const json& Answer) {
   const bool any = Answer.contains("expression") || Answer.contains("logResult") || Answer.contains("break");
   if (!any) return std::nullopt;
   const auto field = [&](const char* name) -> const json& {
-    if (!Answer.contains(name)) throw TBadAction{std::string("an answer with the breakpoint's fields needs ") + name};
+    if (!Answer.contains(name))
+      throw EScriptError(Utf8ToString(std::string("an answer with the breakpoint's fields needs ") + name));
     return Answer.at(name);
   };
   const json &expression = field("expression"), &logResult = field("logResult"), &doBreak = field("break");
-  if (!expression.is_string()) throw TBadAction{"expression must be text"};
-  if (!logResult.is_boolean() || !doBreak.is_boolean()) throw TBadAction{"logResult and break must be true or false"};
+  if (!expression.is_string()) throw EScriptError(u"expression must be text");
+  if (!logResult.is_boolean() || !doBreak.is_boolean()) throw EScriptError(u"logResult and break must be true or false");
   return TBreakpointFields{Utf8ToString(expression.get<std::string>()), logResult.get<bool>(), doBreak.get<bool>()};
 }
 
@@ -255,8 +254,8 @@ TPageResponse TPageRequests::Read(const TPageRequest& Request) {
     if (path == "/api/files") return JsonResponse(OpenableFiles(ide_));
     if (path == "/api/transcript") return {200, "text/plain; charset=utf-8", record_.Transcript(), {}};
     if (path == "/api/script") return {200, "text/plain; charset=utf-8", record_.ScriptText(), SessionScriptName};
-  } catch (const TBadAction& bad) {
-    return ErrorResponse(400, bad.Reason);
+  } catch (const EScriptError& bad) {
+    return ErrorResponse(400, Utf8(bad.Message()));
   }
   return ErrorResponse(404, "no such page or request");
 }
@@ -278,8 +277,8 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
     TDialogAnswer answer{ok->get<bool>(), std::nullopt};
     try {
       answer.Fields = BreakpointFields(action);
-    } catch (const TBadAction& bad) {
-      return ErrorResponse(400, bad.Reason);
+    } catch (const EScriptError& bad) {
+      return ErrorResponse(400, Utf8(bad.Message()));
     }
     if (answer.Fields && !answer.Ok) return ErrorResponse(400, "only an OK changes the breakpoint's fields");
     // Fields left as the dialog showed them change nothing: the plain OK says as much.
@@ -295,16 +294,16 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
   std::string line;
   try {
     line = ActionLine(action);
-  } catch (const TBadAction& bad) {
-    return ErrorResponse(400, bad.Reason);
-  } catch (const json::exception&) {
-    return ErrorResponse(400, "the action lacks a field it needs");
+  } catch (const EScriptError& bad) {
+    return ErrorResponse(400, Utf8(bad.Message()));
   }
   // What a line of the page opens is read only from below the folders it may open files from.
   ide_.ConfineOpenedFiles(PermittedFolders(ide_));
   const bool ran = record_.Run(runner_, line, SessionScriptName);
   ide_.ConfineOpenedFiles({});
   if (!ran) ide_.Status().Fail();
+  // File > Shut down: the IDE shuts down as at a script's end.
+  if (runner_.Quitted()) ide_.Shutdown();
   // The server stops once the IDE has shut down: the page keeps the session from this answer.
   if (ide_.HasShutDown())
     return JsonResponse({{"line", line}, {"script", record_.ScriptText()}, {"transcript", record_.Transcript()}});
@@ -320,50 +319,53 @@ json TPageRequests::ActionReply(const std::string& Line, const json& Action) con
   const auto view = Action.find("view");
   const ComPtr<TEditBuffer> top = ide_.Services().TopBuffer();
   if (top && view != Action.end() && view->is_object()) {
-    try {
-      reply["lines"] = LinesOf(*top, IntegerField(*view, "from", 1, INT32_MAX),
-                               IntegerField(*view, "count", 0, MaxLinesARequest));
-    } catch (const TBadAction&) {
-    } catch (const json::exception&) {
-      // The action ran: a view it cannot read only leaves the lines out.
-    }
+    // The action ran: a view it cannot read only leaves the lines out.
+    const std::optional<int> from = ViewField(*view, "from", 1, INT32_MAX),
+                             count = ViewField(*view, "count", 0, MaxLinesARequest);
+    if (from && count) reply["lines"] = LinesOf(*top, *from, *count);
   }
   return reply;
 }
 
+// {"command": NAME, "arguments": [...]}: a command the page may send, its arguments in the
+// order of its parameters, the optional ones left out as a line leaves them. The line is
+// written by the command's grammar and read back by it: what the line would refuse is no action.
 std::string TPageRequests::ActionLine(const json& Action) const {
-  const std::string command = Action.at("command").get<std::string>();
-  if (command == "open") {
-    // A file already open is its tab, wherever it is: the page shows it already.
-    const std::string path = Action.at("path").get<std::string>();
-    for (const ComPtr<TEditBuffer>& open : ide_.Services().OpenBuffers())
-      if (ide_.DisplayName(open->GetFileName()) == path) return "open " + ScriptWord(path);
-    const TOpenableFile file = OpenableFile(ide_, path);
-    if (!file.Refusal.empty()) throw TBadAction{file.Refusal};
-    return "open " + ScriptWord(file.Name);
+  const auto name = Action.find("command");
+  if (name == Action.end() || !name->is_string()) throw EScriptError(u"the action names no command");
+  const TCommand* command = runner_.Find(name->get<std::string>());
+  if (!command || !command->PageMaySend())
+    throw EScriptError(Utf8ToString("the page does not send '" + name->get<std::string>() + "'"));
+  const json arguments = Action.value("arguments", json::array());
+  if (!arguments.is_array()) throw EScriptError(u"arguments must be a list");
+  const std::optional<int> level = command->LevelOf(arguments.size(), false);
+  const auto usage = [&] { return EScriptError(Utf8ToString("usage: " + command->Usage())); };
+  if (!level) throw usage();
+  std::string line = command->Name();
+  size_t at = 0;
+  for (const TParameter& parameter : command->Parameters()) {
+    if (parameter.Level > *level) break;
+    const json& value = arguments[at++];
+    const bool integral = parameter.Kind == TParameterKind::pkInteger || parameter.Kind == TParameterKind::pkOnOff;
+    if (!integral && !value.is_string()) throw EScriptError(Utf8ToString(parameter.Name + " must be text"));
+    const std::string text = integral ? std::string() : value.get<std::string>();
+    line += ' ' + ArgumentWord(parameter, value, parameter.OpensFile ? PageFileName(text) : text);
   }
-  if (command == "cursor") return "cursor " + Position(Action, "line", "col");
-  if (command == "select")
-    return "select " + Position(Action, "fromLine", "fromCol") + ' ' + Position(Action, "toLine", "toCol");
-  if (command == "click") return "click " + WordField(Action, "caption");
-  if (command == "wait") return "wait " + std::to_string(IntegerField(Action, "ms", 1, MaxWaitMs));
-  if (command == "check")
-    return "check " + std::to_string(IntegerField(Action, "row", 0, INT32_MAX)) + (Action.at("on").get<bool>() ? " on" : " off");
-  if (command == "select-row") return "select-row " + std::to_string(IntegerField(Action, "row", 0, INT32_MAX));
-  if (command == "template") return "template " + WordField(Action, "text");
-  if (command == "type") return "type " + WordField(Action, "text");
-  if (command == "toggle-breakpoint")
-    return Action.contains("line") ? "toggle-breakpoint " + std::to_string(IntegerField(Action, "line", 1, INT32_MAX))
-                                   : command;
-  for (const char* numbered : {"delete-breakpoint", "enable-breakpoint", "edit-breakpoint"})
-    if (command == numbered) {
-      std::string line = command + ' ' + std::to_string(IntegerField(Action, "number", 1, INT32_MAX));
-      return command == "enable-breakpoint" ? line + (Action.at("on").get<bool>() ? " on" : " off") : line;
-    }
-  for (const char* bare : {"unselect", "options", "ok", "cancel", "shutdown", "backspace", "delete", "undo", "redo",
-                           "save", "cut", "copy", "paste", "clear-messages", "delete-breakpoints"})
-    if (command == bare) return command;
-  throw TBadAction{"no action is called '" + command + "'"};
+  try {
+    command->Parse(ParseScriptLine(line, 1).Arguments);
+  } catch (const EScriptUsage&) {
+    throw usage();
+  }
+  return line;
+}
+
+std::string TPageRequests::PageFileName(const std::string& Path) const {
+  // A file already open is its tab, wherever it is: the page shows it already.
+  for (const ComPtr<TEditBuffer>& open : ide_.Services().OpenBuffers())
+    if (ide_.DisplayName(open->GetFileName()) == Path) return Path;
+  const TOpenableFile file = OpenableFile(ide_, Path);
+  if (!file.Refusal.empty()) throw EScriptError(Utf8ToString(file.Refusal));
+  return file.Name;
 }
 
 void TPageRequests::OpenModal(const TModalEvent& Event) {
@@ -434,14 +436,14 @@ json TPageRequests::Lines(const TPageRequest& Request) const {
   ComPtr<TEditBuffer> buffer;
   for (const ComPtr<TEditBuffer>& open : ide_.Services().OpenBuffers())
     if (ide_.DisplayName(open->GetFileName()) == name) buffer = open;
-  if (!buffer) throw TBadAction{"no open file is called '" + name + "'"};
+  if (!buffer) throw EScriptError(Utf8ToString("no open file is called '" + name + "'"));
   auto number = [&](const char* key, int fallback) {
     const std::string text = Value(Request.Query, key);
     if (text.empty()) return fallback;
     try {
       return static_cast<int>(IntegerArgument(text, key, 0, INT32_MAX));
     } catch (const EScriptError&) {
-      throw TBadAction{std::string(key) + " must be a whole number"};
+      throw EScriptError(Utf8ToString(std::string(key) + " must be a whole number"));
     }
   };
   return LinesOf(*buffer, std::max(number("from", 1), 1), std::clamp(number("count", 100), 0, MaxLinesARequest));

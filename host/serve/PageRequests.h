@@ -64,6 +64,8 @@ class TPageRequests {
   TPageResponse Read(const TPageRequest& Request);
   TPageResponse Act(const TPageRequest& Request);
   std::string ActionLine(const nlohmann::json& Action) const;
+  // The name an open line gives a file the page names; EScriptError when the page may not open it.
+  std::string PageFileName(const std::string& Path) const;
 
   nlohmann::json State() const;
   nlohmann::json ActionReply(const std::string& Line, const nlohmann::json& Action) const;

@@ -205,8 +205,9 @@ TRunStatus Serve(const TServeSettings& Settings, const TMakeIDE& MakeIDE) {
   ide.Start();
   if (script.is_open()) {
     TScriptReader reader(script);
-    while (std::optional<TScriptLine> line = reader.Next())
+    for (std::optional<TScriptLine> line; !runner.Quitted() && (line = reader.Next());)
       if (!record.Run(runner, line->Text, SessionScriptName)) ide.Status().Fail();
+    if (runner.Quitted()) ide.Shutdown();
   }
 
   std::signal(SIGINT, SignalStop);

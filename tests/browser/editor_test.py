@@ -362,13 +362,13 @@ class EditingTest(EditorCase):
         state = self.settled()
         self.assertFalse(state['shutDown'])
         self.assertTrue(state['files'][state['top']]['modified'])
-        self.assertNotIn('shutdown', self.recorded())
+        self.assertNotIn('quit', self.recorded())
         self.menu('menu-shutdown')
         self.wait_for(lambda: self.dialog_button('Yes'), 'the question again')
         self.press(Keys.ENTER)
         self.wait_for(lambda: 'shut down' in self.browser.find_element(By.ID, 'status').text, 'the shut-down')
         # The IDE's clock may record a wait between them on a slow machine.
-        self.assertEqual([line for line in self.script() if not line.startswith('wait ')][-2:], ['save', 'shutdown'])
+        self.assertEqual([line for line in self.script() if not line.startswith('wait ')][-2:], ['save', 'quit'])
         with open(self.copy, newline='') as saved:
             self.assertIn('  XFName := Edit1.Text;', saved.read())
         status, _ = self.served.stop()

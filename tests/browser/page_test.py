@@ -425,7 +425,7 @@ class PageTest(PageCase):
             if not os.path.exists(saved):
                 return False
             with open(saved) as f:
-                return f.read().endswith('shutdown\n')
+                return f.read().endswith('quit\n')
         self.wait_for(downloaded, 'the download')
         status, printed = self.served.stop()
         self.assertEqual(status, 0)
@@ -441,11 +441,11 @@ class PageTest(PageCase):
         self.assertEqual(served.request('/api/state', headers={})[0], 403)
         self.assertEqual(served.request('/api/state', headers={'X-Idehost-Token': served.token,
                                                                'Host': 'rebound.example:' + served.host.split(':')[1]})[0], 403)
-        self.assertEqual(served.request('/api/action', {'command': 'wait', 'ms': 1},
+        self.assertEqual(served.request('/api/action', {'command': 'wait', 'arguments': [1]},
                                         headers={'Content-Type': 'application/json'})[0], 403)
-        status, body = served.request('/api/action', {'command': 'open', 'path': '/etc/passwd'})
+        status, body = served.request('/api/action', {'command': 'open', 'arguments': ['/etc/passwd']})
         self.assertEqual(status, 400, body)
-        self.assertEqual(served.request('/api/action', {'command': 'open', 'path': '../' * 12 + 'etc/passwd'})[0], 400)
+        self.assertEqual(served.request('/api/action', {'command': 'open', 'arguments': ['../' * 12 + 'etc/passwd']})[0], 400)
         # The page itself cannot read it either, and a page opened without the token gets nothing.
         self.assertNotIn('open /etc/passwd', self.script())
         self.browser.get(served.base + '/')
@@ -492,8 +492,8 @@ class ServeSignalTest(unittest.TestCase):
         work = tempfile.mkdtemp(prefix='idehost-signal-')
         try:
             served = Served(work)
-            self.assertEqual(served.request('/api/action', {'command': 'type', 'text': 'X'})[0], 200)
-            self.assertEqual(served.request('/api/action', {'command': 'wait', 'ms': 1000})[0], 200)
+            self.assertEqual(served.request('/api/action', {'command': 'type', 'arguments': ['X']})[0], 200)
+            self.assertEqual(served.request('/api/action', {'command': 'wait', 'arguments': [1000]})[0], 200)
             served.process.send_signal(signal.SIGTERM)
             printed, errors = served.process.communicate(timeout=TIMEOUT)
             self.assertEqual(served.process.returncode, 0)

@@ -203,7 +203,7 @@ class RefusedFromItsHeadTest(unittest.TestCase):
 
         gzip = gzip_bomb(32 * MIB)
         brotli = brotli_bomb(32 * MIB)
-        action = b'{"command":"wait","ms":1}'
+        action = b'{"command":"wait","arguments":[1]}'
         cases = [
             ('a 256 MiB chunked body without a token', chunked(256 * MIB), 411),
             ('a gzip bomb', [served.head('POST', '/api/action', 'Content-Encoding: gzip',
@@ -275,7 +275,7 @@ class ServedTest(unittest.TestCase):
 
     def pipelined(self, client):
         served = self.served
-        body = b'{"command":"wait","ms":7}'
+        body = b'{"command":"wait","arguments":[7]}'
         client.sendall(served.head('POST', '/api/action', f'Content-Length: {len(body)}') + body +
                        served.head('GET', '/api/script') + served.head('GET', '/api/nothing'))
         reader = Reader(client)
@@ -366,7 +366,7 @@ class PathsTest(unittest.TestCase):
             return status, json.loads(answer)
 
     def open(self, path):
-        return self.request('POST', '/api/action', json.dumps({'command': 'open', 'path': path}).encode())[0]
+        return self.request('POST', '/api/action', json.dumps({'command': 'open', 'arguments': [path]}).encode())[0]
 
     def text_of(self, name):
         return ''.join(self.request('GET', f'/api/lines?file={name}')[1]['lines'])

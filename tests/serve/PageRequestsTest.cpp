@@ -85,13 +85,14 @@ class TServedHost {
     ide_.Services().SetModalAnswerer([this, Answer](const idehost::TModalEvent& event) {
       requests_.OpenModal(event);
       answeredWhileOpen_.push_back(Json(Read("/api/state"))["modal"]);
-      refusedWhileOpen_.push_back(Handle(Action(R"({"command":"wait","ms":10})")).Status);
+      refusedWhileOpen_.push_back(Handle(Action(R"({"command":"wait","arguments":[10]})")).Status);
       Json(Action(Answer, "/api/answer"));
       return requests_.TakeAnswer().value();
     });
   }
 
   idehost::TIDEHost& IDE() { return ide_; }
+  idehost::TScriptRunner& Runner() { return runner_; }
   idehost::TSessionRecord& Record() { return record_; }
   std::vector<nlohmann::json> answeredWhileOpen_;
   std::vector<int> refusedWhileOpen_;
@@ -121,7 +122,11 @@ std::string Replay(const std::string& Script) {
   return out.str();
 }
 
-const char* const OpenGreeter = R"({"command":"open","path":"examples/Greeter/GreeterMain.pas"})";
+std::string OpenAction(const std::string& Path) {
+  return nlohmann::json({{"command", "open"}, {"arguments", {Path}}}).dump();
+}
+
+const char* const OpenGreeter = R"({"command":"open","arguments":["examples/Greeter/GreeterMain.pas"]})";
 
 struct TRefusalCase {
   const char* Name;
@@ -169,20 +174,24 @@ TEST(PageRequests, RefusalsChangeNothing) {
       {"another name of this machine", WithHeader(Action(anOpen), "host", "localhost:" + std::to_string(Port)), 403},
       {"no Host", Without(Action(anOpen), "host"), 403},
       {"a read without the token", Without(Read("/api/transcript"), idehost::TokenHeader), 403},
-      {"a path above the working folder", Action(R"({"command":"open","path":")" + outside.string() + R"("})"), 400},
-      {"a path climbing out", Action(R"({"command":"open","path":"examples/../../)" + outside.filename().string() + R"("})"), 400},
-      {"a path that is no text", Action(R"({"command":"open","path":7})"), 400},
-      {"no path", Action(R"({"command":"open","path":""})"), 400},
-      {"a link out of the working folder", Action(R"({"command":"open","path":")" + link.string() + R"("})"), 400},
-      {"a missing folder before a link out", Action(R"({"command":"open","path":"examples/missing/../)" + link.filename().string() + R"("})"), 400},
-      {"a link to a folder outside", Action(R"({"command":"open","path":"linked/)" + outside.filename().string() + R"("})"), 400},
-      {"a unit over the size limit", Action(R"({"command":"open","path":"examples/Huge.pas"})"), 400},
+      {"a path above the working folder", Action(OpenAction(outside.string())), 400},
+      {"a path climbing out", Action(OpenAction("examples/../../" + outside.filename().string())), 400},
+      {"a path that is no text", Action(R"({"command":"open","arguments":[7]})"), 400},
+      {"no path", Action(R"({"command":"open","arguments":[""]})"), 400},
+      {"a link out of the working folder", Action(OpenAction(link.string())), 400},
+      {"a missing folder before a link out", Action(OpenAction("examples/missing/../" + link.filename().string())), 400},
+      {"a link to a folder outside", Action(OpenAction("linked/" + outside.filename().string())), 400},
+      {"a unit over the size limit", Action(R"({"command":"open","arguments":["examples/Huge.pas"]})"), 400},
       {"a body that is no JSON", Action(R"({"command":"open",)"), 400},
       {"a body that is no object", Action("[1,2]"), 400},
       {"an oversized body", Action(std::string(idehost::MaxRequestBodyBytes + 1, ' ')), 413},
-      {"an unknown action", Action(R"({"command":"regedit"})"), 400},
-      {"a field of the wrong type", Action(R"({"command":"cursor","line":"34","col":4})"), 400},
-      {"a position out of range", Action(R"({"command":"cursor","line":0,"col":4})"), 400},
+      {"an unknown action", Action(R"({"command":"frobnicate"})"), 400},
+      {"a command the page does not send", Action(R"({"command":"regedit","arguments":["K","N","V"]})"), 400},
+      {"arguments that are no list", Action(R"({"command":"cursor","arguments":{"line":1,"col":1}})"), 400},
+      {"too few arguments", Action(R"({"command":"cursor","arguments":[1]})"), 400},
+      {"a breakpoint there is not", Action(R"({"command":"delete-breakpoint","arguments":[1]})"), 400},
+      {"a field of the wrong type", Action(R"({"command":"cursor","arguments":["34",4]})"), 400},
+      {"a position out of range", Action(R"({"command":"cursor","arguments":[0,4]})"), 400},
       {"an answer with no dialog open", Action(R"({"ok":true})", "/api/answer"), 409},
       {"another method", WithMethod(Action(anOpen), "PUT"), 405},
       {"an unknown action path", Action(anOpen, "/api/run"), 404},
@@ -209,9 +218,33 @@ TEST(PageRequests, TextFieldsStayOneArgument) {
   TInWorkFolder inWork;
   TServedHost host;
   host.Act(OpenGreeter);
-  host.Act(R"({"command":"click","caption":"a\nshutdown # b"})");
+  host.Act(R"({"command":"click","arguments":["a\nshutdown # b"]})");
   EXPECT_FALSE(host.IDE().HasShutDown());
   EXPECT_EQ(host.Record().Lines().back(), R"(click "a\nshutdown # b")");
+  host.Act(R"({"command":"type","arguments":["  \\q \"x\""]})");
+  EXPECT_EQ(host.Record().Lines().back(), R"(type "  \\q \"x\"")");
+}
+
+// Each command is declared once: help lists its declaration, and the page sends the commands
+// declared for it, by their usage, and no other.
+TEST(PageRequests, ThePageSendsTheCommandsDeclaredForIt) {
+  TInWorkFolder inWork;
+  TServedHost host;
+  const std::string help = host.Runner().Help();
+  size_t pageCommands = 0;
+  for (const idehost::TCommand* command : host.Runner().Commands()) {
+    EXPECT_NE(help.find("  " + command->HelpLine() + '\n'), std::string::npos) << command->Name();
+    // One argument more than it has parameters: no line of its usage.
+    const nlohmann::json action = {{"command", command->Name()},
+                                   {"arguments", std::vector<int>(command->Parameters().size() + 1, 1)}};
+    const TPageResponse response = host.Handle(Action(action.dump()));
+    EXPECT_EQ(response.Status, 400) << command->Name();
+    EXPECT_EQ(nlohmann::json::parse(response.Body)["error"],
+              command->PageMaySend() ? "usage: " + command->Usage() : "the page does not send '" + command->Name() + "'");
+    pageCommands += command->PageMaySend();
+  }
+  EXPECT_GT(pageCommands, 0u);
+  EXPECT_TRUE(host.Record().Lines().empty());
 }
 
 // A fuzz finding: an answer naming what a request gave, when that is no UTF-8, could not be
@@ -306,16 +339,16 @@ TEST(PageRequests, AnActionsReplyCarriesWhatItChanged) {
   TInWorkFolder inWork;
   TServedHost host;
   host.Act(OpenGreeter);
-  host.Act(R"({"command":"wait","ms":1000})");
+  host.Act(R"({"command":"wait","arguments":[1000]})");
   const nlohmann::json selected = host.Json(Action(
-      R"({"command":"select","fromLine":34,"fromCol":22,"toLine":34,"toCol":12,"view":{"from":33,"count":2}})"));
+      R"({"command":"select","arguments":[34,22,34,12],"view":{"from":33,"count":2}})"));
   EXPECT_EQ(selected["line"], "select 34 22 34 12");
   EXPECT_EQ(selected["state"]["cursor"], nlohmann::json({{"line", 34}, {"col", 12}}));
   EXPECT_EQ(selected["state"]["block"],
             nlohmann::json({{"fromLine", 34}, {"fromCol", 12}, {"toLine", 34}, {"toCol", 22}}));
   EXPECT_EQ(selected["lines"]["from"], 33);
   EXPECT_EQ(selected["lines"]["lines"], nlohmann::json({"begin", "  FName := Edit1.Text;"}));
-  const nlohmann::json clicked = host.Json(Action(R"({"command":"click","caption":"Trace&pin"})"));
+  const nlohmann::json clicked = host.Json(Action(R"({"command":"click","arguments":["Trace&pin"]})"));
   ASSERT_EQ(clicked["state"]["breakpoints"].size(), 1u);
   EXPECT_EQ(clicked["state"]["breakpoints"][0]["expression"], "CodeSite.Send('Edit1.Text', Edit1.Text)");
   EXPECT_FALSE(clicked["state"]["messages"].empty());
@@ -332,10 +365,10 @@ TEST(PageRequests, AnActionsReplyCarriesTheErrorsItsLinePrinted) {
     const char* Body;
     std::string Error;  // how the one record starts, or none
   } cases[] = {
-      {R"({"command":"cursor","line":1,"col":1})", "session.script:1: "},
-      {R"({"command":"open","path":"Kanji.pas"})", ""},
+      {R"({"command":"cursor","arguments":[1,1]})", "session.script:1: "},
+      {R"({"command":"open","arguments":["Kanji.pas"]})", ""},
       {R"({"command":"save"})", "error EFCreateError: Cannot save \"Kanji.pas\""},
-      {R"({"command":"wait","ms":10})", ""},
+      {R"({"command":"wait","arguments":[10]})", ""},
   };
   for (const auto& step : cases) {
     const nlohmann::json errors = host.Json(Action(step.Body))["errors"];
@@ -355,26 +388,26 @@ TEST(PageRequests, ASessionReplaysToItsTranscript) {
     TServedHost host;
     host.AnswerDialogs(false);
     host.Act(OpenGreeter);
-    host.Act(R"({"command":"wait","ms":500})");
-    host.Act(R"({"command":"wait","ms":500})");
-    host.Act(R"({"command":"cursor","line":34,"col":4})");
-    host.Act(R"({"command":"click","caption":"Trace&pin"})");
-    host.Act(R"({"command":"cursor","line":34,"col":16})");  // a digit: the warning box
-    host.Act(R"({"command":"click","caption":"Trace&pin"})");
+    host.Act(R"({"command":"wait","arguments":[500]})");
+    host.Act(R"({"command":"wait","arguments":[500]})");
+    host.Act(R"({"command":"cursor","arguments":[34,4]})");
+    host.Act(R"({"command":"click","arguments":["Trace&pin"]})");
+    host.Act(R"({"command":"cursor","arguments":[34,16]})");  // a digit: the warning box
+    host.Act(R"({"command":"click","arguments":["Trace&pin"]})");
     host.Act(R"({"command":"options"})");
-    host.Act(R"({"command":"check","row":4,"on":false})");
-    host.Act(R"({"command":"check","row":5,"on":true})");  // the edit dialog after the next click
+    host.Act(R"({"command":"check","arguments":[4,false]})");
+    host.Act(R"({"command":"check","arguments":[5,true]})");  // the edit dialog after the next click
     const nlohmann::json options = host.Json(Read("/api/options"));
     for (const nlohmann::json& control : options["frame"]["controls"])
       if (control["kind"] == "list") {
         EXPECT_EQ(control["rows"][4]["checked"], false);
         EXPECT_EQ(control["rows"][5]["checked"], true);
       }
-    host.Act(R"({"command":"template","text":"Log('%s', %s) \\x"})");
+    host.Act(R"({"command":"template","arguments":["Log('%s', %s) \\x"]})");
     host.Act(R"({"command":"ok"})");
-    host.Act(R"({"command":"select","fromLine":36,"fromCol":3,"toLine":36,"toCol":14})");
-    host.Act(R"({"command":"click","caption":"Trace&pin"})");
-    host.Act(R"({"command":"shutdown"})");
+    host.Act(R"({"command":"select","arguments":[36,3,36,14]})");
+    host.Act(R"({"command":"click","arguments":["Trace&pin"]})");
+    host.Act(R"({"command":"quit"})");
     const nlohmann::json breakpoints = host.Json(Read("/api/breakpoints"));
     ASSERT_EQ(breakpoints.size(), 2u);
     EXPECT_EQ(breakpoints[1]["break"], false);
@@ -406,13 +439,13 @@ TEST(PageRequests, EditingAndBreakpointActionsReplay) {
     TServedHost host;
     host.AnswerDialogsWith(R"j({"ok":true,"expression":"Log(\"x\")","logResult":false,"break":false})j");
     host.Act(OpenGreeter);
-    host.Act(R"({"command":"cursor","line":34,"col":3})");
-    host.Act(R"({"command":"type","text":"// x\r\n  "})");
+    host.Act(R"({"command":"cursor","arguments":[34,3]})");
+    host.Act(R"({"command":"type","arguments":["// x\r\n  "]})");
     host.Act(R"({"command":"backspace"})");
-    host.Act(R"({"command":"toggle-breakpoint","line":36})");
+    host.Act(R"({"command":"toggle-breakpoint","arguments":[36]})");
     EXPECT_EQ(host.Json(Read("/api/state"))["files"][0]["modified"], true);
-    host.Act(R"({"command":"edit-breakpoint","number":1})");
-    host.Act(R"({"command":"enable-breakpoint","number":1,"on":false})");
+    host.Act(R"({"command":"edit-breakpoint","arguments":[1]})");
+    host.Act(R"({"command":"enable-breakpoint","arguments":[1,false]})");
     host.Act(R"({"command":"save"})");
     EXPECT_EQ(host.Json(Read("/api/state"))["files"][0]["modified"], false);
     const nlohmann::json breakpoints = host.Json(Read("/api/breakpoints"));

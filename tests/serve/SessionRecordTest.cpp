@@ -10,7 +10,7 @@ namespace {
 TEST(SessionRecord, MergedWaitsStayWithinWhatAWaitAccepts) {
   idehost::TSessionRecord record;
   idehost::TScriptRunner runner(record.Out());
-  runner.Define("wait", "wait MS", [](const idehost::TScriptLine&) {});
+  runner.Define(idehost::TCommand("wait").Integer("MS", 0, UINT32_MAX), [](const idehost::TArguments&) {});
   for (const char* line : {"wait 4000000000", "wait 294967295", "wait 1", "wait 2"})
     ASSERT_TRUE(record.Run(runner, line, "session.script"));
   EXPECT_EQ(record.ScriptText(), "wait 4294967295\nwait 3\n");

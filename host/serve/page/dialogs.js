@@ -184,7 +184,7 @@ function drawControl(control) {
   if (control.kind === 'edit') {
     const input = document.createElement('input');
     input.value = control.text;
-    input.onchange = () => act({command: 'template', text: input.value});
+    input.onchange = () => act({command: 'template', arguments: [input.value]});
     element.append(input);
   }
   if (control.kind === 'list') {
@@ -204,12 +204,12 @@ function drawControl(control) {
         const box = document.createElement('input');
         box.type = 'checkbox';
         box.checked = row.checked;
-        box.onclick = (event) => { event.preventDefault(); act({command: 'check', row: index, on: !row.checked}); };
+        box.onclick = (event) => { event.preventDefault(); act({command: 'check', arguments: [index, !row.checked]}); };
         div.append(box);
       }
       const caption = document.createElement('span');
       caption.textContent = row.caption;
-      caption.onclick = () => act({command: 'select-row', row: index});
+      caption.onclick = () => act({command: 'select-row', arguments: [index]});
       div.append(caption);
       element.append(div);
     });
@@ -293,7 +293,7 @@ async function showOpen() {
       visible[chosen].scrollIntoView({block: 'nearest'});
     }
   };
-  const open = (name) => { closeDialog(); act({command: 'open', path: name}); };
+  const open = (name) => { closeDialog(); act({command: 'open', arguments: [name]}); };
   filter.oninput = () => {
     const text = filter.value.toLowerCase();
     for (const li of items) li.hidden = !li.textContent.toLowerCase().includes(text);

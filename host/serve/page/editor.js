@@ -254,12 +254,12 @@ function actDrawn(action, cursor, block) {
 
 // The cursor put at a place clears the block, as a click does.
 function moveCursor(at) {
-  return actDrawn({command: 'cursor', line: at.line, col: at.col}, at, null);
+  return actDrawn({command: 'cursor', arguments: [at.line, at.col]}, at, null);
 }
 
 function selectTo(anchor, at) {
   if (samePosition(anchor, at)) return moveCursor(at);
-  return actDrawn({command: 'select', fromLine: anchor.line, fromCol: anchor.col, toLine: at.line, toCol: at.col},
+  return actDrawn({command: 'select', arguments: [anchor.line, anchor.col, at.line, at.col]},
                   at, blockBetween(anchor, at));
 }
 
@@ -290,7 +290,7 @@ editor.addEventListener('pointerdown', (event) => {
   hidePopup();
   const at = positionAt(event.clientX, event.clientY);
   if (!at) return;
-  if (inGutter(event.clientX)) { act({command: 'toggle-breakpoint', line: at.line}); return; }
+  if (inGutter(event.clientX)) { act({command: 'toggle-breakpoint', arguments: [at.line]}); return; }
   const second = event.timeStamp - lastDown.time < DoubleClickMs && samePosition(at, lastDown);
   lastDown = {time: second ? -Infinity : event.timeStamp, ...at};
   if (second) { selectWord(at); return; }
@@ -429,7 +429,7 @@ function markChoice() {
 function choosePopupItem(item) {
   hidePopup();
   editor.focus();
-  act({command: 'click', caption: item.caption});
+  act({command: 'click', arguments: [item.caption]});
 }
 
 function hidePopup() { $('popup').hidden = true; }
@@ -496,8 +496,8 @@ async function lastLineEnd() {
 // Keys typed while the last typing waits to be sent join it: one line for a burst of typing.
 let lastTyped = null;
 function typed(text) {
-  if (lastTyped && !lastTyped.sent) { lastTyped.text += text; return; }
-  lastTyped = {command: 'type', text};
+  if (lastTyped && !lastTyped.sent) { lastTyped.arguments[0] += text; return; }
+  lastTyped = {command: 'type', arguments: [text]};
   act(lastTyped);
 }
 
@@ -532,7 +532,7 @@ editor.addEventListener('keydown', (event) => {
     return;
   }
   const edits = {Backspace: {command: 'backspace'}, Delete: {command: 'delete'},
-                 F5: {command: 'toggle-breakpoint', line: cursor.line}};
+                 F5: {command: 'toggle-breakpoint', arguments: [cursor.line]}};
   if (edits[event.key]) { event.preventDefault(); act(edits[event.key]); return; }
   if (event.key === 'Enter') { event.preventDefault(); typed(topFile().lineBreak); return; }
   if (event.key === 'Tab') { event.preventDefault(); typed(' '.repeat(TabColumns - (cursor.col - 1) % TabColumns)); return; }
@@ -601,7 +601,7 @@ function openTab(name) {
   if (name === topFile()?.name) return;
   // The reply carries the lines where that file was left.
   const scroll = scrolls.get(name);
-  act({command: 'open', path: name, view: linesWanted(scroll ? scroll.top : 0)});
+  act({command: 'open', arguments: [name], view: linesWanted(scroll ? scroll.top : 0)});
 }
 
 // The strip of tabs scrolls inside the pane; the button beside it lists every open file.

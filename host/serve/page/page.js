@@ -86,11 +86,11 @@ async function confirmShutDown() {
     const choice = await askToSave(name);
     if (choice === 'cancel') return;
     if (choice === 'no') continue;
-    if (state.files[state.top]?.name !== name) await act({command: 'open', path: name});
+    if (state.files[state.top]?.name !== name) await act({command: 'open', arguments: [name]});
     const saved = await act({command: 'save'});
     if (!saved || saved.error || saved.errors?.length) return;
   }
-  act({command: 'shutdown'});
+  act({command: 'quit'});
 }
 
 // After File > Shut down nothing but Save script is left to do.

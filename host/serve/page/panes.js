@@ -63,15 +63,15 @@ const onOff = (value) => value ? 'on' : 'off';
 
 // Opens File and puts the cursor at Line, Col, then scrolls the editor to it.
 function goTo(file, line, col) {
-  act({command: 'open', path: file});
-  act({command: 'cursor', line: Math.max(line, 1), col: Math.max(col, 1)}).then(revealCursor);
+  act({command: 'open', arguments: [file]});
+  act({command: 'cursor', arguments: [Math.max(line, 1), Math.max(col, 1)]}).then(revealCursor);
 }
 
 // The breakpoint list's actions on breakpoint N, numbered from 1 as the IDE's list is.
 const breakpointActions = {
-  delete: (index) => act({command: 'delete-breakpoint', number: index + 1}),
-  enable: (index) => act({command: 'enable-breakpoint', number: index + 1, on: !breakpoints[index].enabled}),
-  edit: (index) => act({command: 'edit-breakpoint', number: index + 1}),
+  delete: (index) => act({command: 'delete-breakpoint', arguments: [index + 1]}),
+  enable: (index) => act({command: 'enable-breakpoint', arguments: [index + 1, !breakpoints[index].enabled]}),
+  edit: (index) => act({command: 'edit-breakpoint', arguments: [index + 1]}),
 };
 
 function showBreakpoints() {
@@ -120,7 +120,7 @@ async function showModules() {
     li.textContent = module.name.split('/').pop();
     li.title = module.name;
     li.tabIndex = 0;
-    const open = () => { if (module.opens) act({command: 'open', path: module.opens}); };
+    const open = () => { if (module.opens) act({command: 'open', arguments: [module.opens]}); };
     li.ondblclick = open;
     li.onkeydown = (event) => {
       if (event.key === 'Enter') open();
