@@ -430,6 +430,27 @@ TEST(PageRequests, ASessionReplaysToItsTranscript) {
   EXPECT_EQ(Replay(script), transcript);
 }
 
+// The page reads the options dialog from the feature that holds it: closed, open on its page
+// with every registered page listed, and closed again once answered or once the IDE shut down.
+TEST(PageRequests, TheOptionsReadFollowsTheDialog) {
+  TInWorkFolder inWork;
+  TServedHost host;
+  const nlohmann::json closed = {{"open", false}};
+  EXPECT_EQ(host.Json(Read("/api/options")), closed);
+  host.Act(R"({"command":"options"})");
+  const nlohmann::json open = host.Json(Read("/api/options"));
+  EXPECT_EQ(open["open"], true);
+  EXPECT_EQ(open["page"], "Tracepin");
+  EXPECT_EQ(open["pages"], nlohmann::json::array({"Tracepin"}));
+  EXPECT_EQ(host.Json(Read("/api/state"))["options"], true);
+  host.Act(R"({"command":"cancel"})");
+  EXPECT_EQ(host.Json(Read("/api/options")), closed);
+  EXPECT_EQ(host.Json(Read("/api/state"))["options"], false);
+  host.Act(R"({"command":"options"})");
+  host.Act(R"({"command":"shutdown"})");
+  EXPECT_EQ(host.Json(Read("/api/options")), closed);
+}
+
 // The editing actions and the breakpoint list's, with a dialog whose fields the page changed,
 // replay from the saved script; the state tells the tab a buffer holds unsaved changes.
 TEST(PageRequests, EditingAndBreakpointActionsReplay) {
