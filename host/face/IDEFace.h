@@ -21,7 +21,6 @@ namespace idehost {
 
 class TEditWindow;
 class TOptionsDialog;
-class TScriptRunner;
 
 struct THostSettings {
   std::vector<std::string> Experts;                   // plug-in libraries, loaded in this order
@@ -55,10 +54,6 @@ class TIDEFace {
  public:
   virtual ~TIDEFace() = default;
 
-  // Lets every feature define its script commands.
-  virtual void DefineCommands(TScriptRunner& Runner) = 0;
-  // Reads the hive, opens the project and loads the plug-ins, reporting what fails.
-  virtual void Start() = 0;
   // Releases the plug-ins as the IDE does at exit, unloads them and saves what is left of the
   // hive's changes (a key closed or flushed is saved at once).
   // Only the first call does anything.

@@ -10,6 +10,8 @@
 
 namespace idehost {
 
+class TScriptRunner;
+
 class THostFeature {
  public:
   virtual ~THostFeature() = default;

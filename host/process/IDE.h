@@ -21,8 +21,10 @@ class TIDEHost : public TObject, public TIDEFace {
   TIDEHost(std::ostream& Out, THostSettings Settings);
   ~TIDEHost() override;
 
-  void DefineCommands(TScriptRunner& Runner) override;
-  void Start() override;
+  // Lets every feature define its script commands.
+  void DefineCommands(TScriptRunner& Runner);
+  // Reads the hive, opens the project and loads the plug-ins, reporting what fails.
+  void Start();
   void Shutdown() override;
   bool HasShutDown() const override { return shutDown_; }
   void RestartPlugins() override;

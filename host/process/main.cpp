@@ -67,9 +67,13 @@ int main(int argc, char** argv) {
   }
   const TCommandLine& commandLine = std::get<TCommandLine>(parsed);
   if (commandLine.Serve && !commandLine.Help) {
-    idehost::TRunStatus status = idehost::Serve(*commandLine.Serve, [&commandLine](std::ostream& out) {
-      return std::make_unique<idehost::TIDEHost>(out, commandLine.Settings);
-    });
+    idehost::TRunStatus status =
+        idehost::Serve(*commandLine.Serve, [&commandLine](std::ostream& out, idehost::TScriptRunner& runner) {
+          auto ide = std::make_unique<idehost::TIDEHost>(out, commandLine.Settings);
+          ide->DefineCommands(runner);
+          ide->Start();
+          return ide;
+        });
     return Finish(status);
   }
 

@@ -194,15 +194,13 @@ TRunStatus Serve(const TServeSettings& Settings, const TMakeIDE& MakeIDE) {
   }
 
   TSessionRecord record;
-  const std::unique_ptr<TIDEFace> made = MakeIDE(record.Out());
-  TIDEFace& ide = *made;
   TScriptRunner runner(record.Out());
-  ide.DefineCommands(runner);
+  const std::unique_ptr<TIDEFace> made = MakeIDE(record.Out(), runner);
+  TIDEFace& ide = *made;
   const std::string token = MakeToken();
   TPageRequests requests(ide, runner, record, token, port);
   screening = &requests;
 
-  ide.Start();
   if (script.is_open()) {
     TScriptReader reader(script);
     for (std::optional<TScriptLine> line; !runner.Quitted() && (line = reader.Next());)
