@@ -447,7 +447,7 @@ TEST(PageRequests, TheOptionsReadFollowsTheDialog) {
   EXPECT_EQ(host.Json(Read("/api/options")), closed);
   EXPECT_EQ(host.Json(Read("/api/state"))["options"], false);
   host.Act(R"({"command":"options"})");
-  host.Act(R"({"command":"shutdown"})");
+  host.Act(R"({"command":"quit"})");
   EXPECT_EQ(host.Json(Read("/api/options")), closed);
 }
 
