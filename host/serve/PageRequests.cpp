@@ -327,9 +327,7 @@ json TPageRequests::ActionReply(const std::string& Line, const json& Action) con
   return reply;
 }
 
-// {"command": NAME, "arguments": [...]}: a command the page may send, its arguments in the
-// order of its parameters, the optional ones left out as a line leaves them. The line is
-// written by the command's grammar and read back by it: what the line would refuse is no action.
+// {"command": NAME, "arguments": [...]}: a command the page may send, with its arguments.
 std::string TPageRequests::ActionLine(const json& Action) const {
   const auto name = Action.find("command");
   if (name == Action.end() || !name->is_string()) throw EScriptError(u"the action names no command");
@@ -338,21 +336,28 @@ std::string TPageRequests::ActionLine(const json& Action) const {
     throw EScriptError(Utf8ToString("the page does not send '" + name->get<std::string>() + "'"));
   const json arguments = Action.value("arguments", json::array());
   if (!arguments.is_array()) throw EScriptError(u"arguments must be a list");
-  const std::optional<int> level = command->LevelOf(arguments.size(), false);
-  const auto usage = [&] { return EScriptError(Utf8ToString("usage: " + command->Usage())); };
+  return DeclaredLine(*command, arguments);
+}
+
+// The arguments in the order of the command's parameters, the optional ones left out as a
+// line leaves them. The line is written by the command's grammar and read back by it: what
+// the line would refuse is no action.
+std::string TPageRequests::DeclaredLine(const TCommand& Command, const json& Arguments) const {
+  const std::optional<int> level = Command.LevelOf(Arguments.size(), false);
+  const auto usage = [&] { return EScriptError(Utf8ToString("usage: " + Command.Usage())); };
   if (!level) throw usage();
-  std::string line = command->Name();
+  std::string line = Command.Name();
   size_t at = 0;
-  for (const TParameter& parameter : command->Parameters()) {
+  for (const TParameter& parameter : Command.Parameters()) {
     if (parameter.Level > *level) break;
-    const json& value = arguments[at++];
+    const json& value = Arguments[at++];
     const bool integral = parameter.Kind == TParameterKind::pkInteger || parameter.Kind == TParameterKind::pkOnOff;
     if (!integral && !value.is_string()) throw EScriptError(Utf8ToString(parameter.Name + " must be text"));
     const std::string text = integral ? std::string() : value.get<std::string>();
     line += ' ' + ArgumentWord(parameter, value, parameter.OpensFile ? PageFileName(text) : text);
   }
   try {
-    command->Parse(ParseScriptLine(line, 1).Arguments);
+    Command.Parse(ParseScriptLine(line, 1).Arguments);
   } catch (const EScriptUsage&) {
     throw usage();
   }
@@ -383,11 +388,10 @@ void TPageRequests::OpenModal(const TModalEvent& Event) {
 }
 
 void TPageRequests::Answer(const TDialogAnswer& Answer) {
-  std::string line = Answer.Ok ? "answer ok" : "answer cancel";
+  json arguments = {Answer.Ok ? "ok" : "cancel"};
   if (const std::optional<TBreakpointFields>& fields = Answer.Fields)
-    line += ' ' + ScriptWord(Utf8(fields->Expression)) + (fields->LogResult ? " on" : " off") +
-            (fields->DoBreak ? " on" : " off");
-  record_.RecordAnswer(line);
+    arguments.insert(arguments.end(), {Utf8(fields->Expression), fields->LogResult, fields->DoBreak});
+  record_.RecordAnswer(DeclaredLine(*runner_.Find("answer"), arguments));
   answer_ = Answer;
   modal_ = nullptr;
 }

@@ -16,6 +16,7 @@
 namespace idehost {
 
 class TIDEFace;
+class TCommand;
 class TScriptRunner;
 class TSessionRecord;
 
@@ -64,6 +65,7 @@ class TPageRequests {
   TPageResponse Read(const TPageRequest& Request);
   TPageResponse Act(const TPageRequest& Request);
   std::string ActionLine(const nlohmann::json& Action) const;
+  std::string DeclaredLine(const TCommand& Command, const nlohmann::json& Arguments) const;
   // The name an open line gives a file the page names; EScriptError when the page may not open it.
   std::string PageFileName(const std::string& Path) const;
 
