@@ -125,9 +125,12 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEFace& IDE) {
       IDE.ReportError(error, BelowWorkingFolder);
     }
   });
-  Runner.Define(TCommand("wait").Integer("MS", 0, UINT32_MAX).PageMay(), [](const TArguments& arguments) {
-    Application->AdvanceTime(static_cast<uint32_t>(arguments.Integer(0)));
-  });
+  // The page's own clock lets time pass as it does outside; a wait it sends is short, so that
+  // one tab cannot hold the IDE's thread for days of simulated timers.
+  Runner.Define(TCommand("wait").Integer("MS", 0, UINT32_MAX).PageAtMost(60000).PageMay(),
+                [](const TArguments& arguments) {
+                  Application->AdvanceTime(static_cast<uint32_t>(arguments.Integer(0)));
+                });
   Runner.Define(TCommand("menu"), [&IDE](const TArguments&) {
     const TMenuItem& items = *EditWindow(IDE).Popup().Items();
     for (int i = 0; i < items.Count(); ++i) {

@@ -111,6 +111,11 @@ TCommand& TCommand::OpensFile() {
   return *this;
 }
 
+TCommand& TCommand::PageAtMost(int64_t Most) {
+  parameters_.back().PageMost = Most;
+  return *this;
+}
+
 TCommand& TCommand::Optional() {
   ++level_;
   return *this;

@@ -46,6 +46,7 @@ struct TParameter {
   TEmptyArgument Empty = TEmptyArgument::eaRefused;
   int Level = 0;           // 0: always written; N: inside N brackets, written or left out with its part
   bool OpensFile = false;  // a file to read: the page names only those below its folders
+  std::optional<int64_t> PageMost;  // the range's end for what the page sends, when lower
 };
 
 // The arguments of one line as its command's parameters read them, by the parameter's index.
@@ -84,6 +85,8 @@ class TCommand {
   TCommand& Text(std::string Name, TEmptyArgument Empty = TEmptyArgument::eaRefused);
   // The last parameter names a file the command reads.
   TCommand& OpensFile();
+  // The last parameter, an integer, is at most Most when the page sends it.
+  TCommand& PageAtMost(int64_t Most);
   // The parameters after this one are an optional part, written or left out together, inside
   // the optional part before it when there is one.
   TCommand& Optional();

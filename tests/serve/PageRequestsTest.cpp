@@ -189,6 +189,7 @@ TEST(PageRequests, RefusalsChangeNothing) {
       {"a command the page does not send", Action(R"({"command":"regedit","arguments":["K","N","V"]})"), 400},
       {"arguments that are no list", Action(R"({"command":"cursor","arguments":{"line":1,"col":1}})"), 400},
       {"too few arguments", Action(R"({"command":"cursor","arguments":[1]})"), 400},
+      {"a wait longer than the page's", Action(R"({"command":"wait","arguments":[60001]})"), 400},
       {"a breakpoint there is not", Action(R"({"command":"delete-breakpoint","arguments":[1]})"), 400},
       {"a field of the wrong type", Action(R"({"command":"cursor","arguments":["34",4]})"), 400},
       {"a position out of range", Action(R"({"command":"cursor","arguments":[0,4]})"), 400},
