@@ -88,8 +88,15 @@ class Page:
 
     def mouse(self, kind, x, y, button='left'):
         self.browser.execute_cdp_cmd('Input.dispatchMouseEvent', {
-            'type': kind, 'x': x, 'y': y, 'button': button, 'buttons': {'left': 1, 'right': 2}[button]
-            if kind == 'mousePressed' else 0, 'clickCount': 1})
+            'type': kind, 'x': x, 'y': y, 'button': 'none' if kind == 'mouseMoved' else button,
+            'buttons': {'left': 1, 'right': 2}[button] if kind == 'mousePressed' else 0, 'clickCount': 1})
+
+    def press(self, x, y, button='left'):
+        """A click as a hand makes it: the pointer comes to rest on its place, the page draws what
+        the pointing shows (a hovered item), and the button goes down and up a while later."""
+        self.mouse('mouseMoved', x, y)
+        self.js('return new Promise((r) => setTimeout(r, 100))')
+        return lambda: (self.mouse('mousePressed', x, y, button), self.mouse('mouseReleased', x, y, button))
 
     def sample(self, kind, event_type, args, act):
         """Milliseconds from the input to the frame showing its change, or None when it never shows."""
@@ -109,18 +116,14 @@ def measure(page, places, rounds):
     for line, col in places[:rounds]:
         x, y = page.point(line, col)
         page.settle()
-        times['click'].append(page.sample('click', 'pointerdown', [line, col],
-                                          lambda: (page.mouse('mousePressed', x, y), page.mouse('mouseReleased', x, y))))
+        times['click'].append(page.sample('click', 'pointerdown', [line, col], page.press(x, y)))
         page.settle()
-        times['right-click'].append(page.sample('right-click', 'pointerdown', [],
-                                                lambda: (page.mouse('mousePressed', x, y, 'right'),
-                                                         page.mouse('mouseReleased', x, y, 'right'))))
+        times['right-click'].append(page.sample('right-click', 'pointerdown', [], page.press(x, y, 'right')))
         page.settle()
         item = page.js('''const item = [...document.querySelectorAll('#popup .item')]
                               .find((i) => i.dataset.caption === 'Trace&pin').getBoundingClientRect();
                           return [Math.round(item.left + item.width / 2), Math.round(item.top + item.height / 2)]''')
-        times['Tracepin'].append(page.sample('Tracepin', 'pointerup', [line],
-                                             lambda: (page.mouse('mousePressed', *item), page.mouse('mouseReleased', *item))))
+        times['Tracepin'].append(page.sample('Tracepin', 'pointerup', [line], page.press(*item)))
         page.settle()
     return times
 

@@ -181,6 +181,22 @@ class EditorTest(EditorCase):
                 self.assertEqual([line for line in self.recorded()[recorded:] if not line.startswith('wait')],
                                  ['click Trace&pin'])
 
+    def test_a_chosen_item_closes_the_popup_with_its_result(self):
+        # The popup goes in the same drawing as the mark, and the keyboard stays in the editor.
+        self.js('''
+            window.closedWith = null;
+            const popup = document.getElementById('popup');
+            let shown = false;
+            new MutationObserver(() => {
+              shown ||= !popup.hidden;
+              if (shown && popup.hidden && window.closedWith === null)
+                window.closedWith = [!!document.querySelector('#editor .line[data-line="35"] .gutter.breakpoint'),
+                                     document.activeElement.id];
+            }).observe(popup, {attributes: true, attributeFilter: ['hidden']});''')
+        self.choose_tracepin(*FCOUNT)
+        self.wait_for(lambda: self.js('return window.closedWith'), 'the popup closed')
+        self.assertEqual(self.js('return window.closedWith'), [True, 'editor'])
+
     def test_the_popup_walks_by_arrows_and_enter(self):
         self.wait_for(lambda: 'Trace&pin' in self.served.request('/api/menu')[1], 'the Tracepin item')
         self.click_at(34, 4)

@@ -41,14 +41,23 @@ function inBlock(at, block = blockShown()) {
 
 // ---- what the reply of an action brings, and what is drawn
 
+// The editor's scroll position and height as last laid out, kept from its scroll and resize
+// events: drawing a reply reads no layout, so the browser never lays the page out in the middle.
+const view = {top: 0, height: 0};
+function viewHeight() { return view.height || (view.height = editor.clientHeight); }
+function scrollEditorTo(top) {
+  editor.scrollTop = top;
+  view.top = editor.scrollTop;
+}
+
 function linesInView() {
-  const first = Math.floor(editor.scrollTop / LineHeight) + 1;
-  return {first, count: Math.ceil(editor.clientHeight / LineHeight) + 1};
+  const first = Math.floor(view.top / LineHeight) + 1;
+  return {first, count: Math.ceil(viewHeight() / LineHeight) + 1};
 }
 
 // The lines an action's reply should carry: the view and a margin each way.
-function linesWanted(scrollTop = editor.scrollTop) {
-  const count = Math.ceil(editor.clientHeight / LineHeight) + 1;
+function linesWanted(scrollTop = view.top) {
+  const count = Math.ceil(viewHeight() / LineHeight) + 1;
   const first = Math.floor(scrollTop / LineHeight) + 1;
   const from = Math.max(1, first - HeldScreens * count);
   return {from, count: Math.min(MaxLinesAsked, first - from + (HeldScreens + 1) * count)};
@@ -72,11 +81,11 @@ function showEditor(lines = null) {
 function switchFile(file) {
   // The keys go to the editor from the start, as they do in the IDE.
   if (shownFile === null && document.activeElement === document.body) editor.focus();
-  if (shownFile !== null) scrolls.set(shownFile, {top: editor.scrollTop, left: editor.scrollLeft});
+  if (shownFile !== null) scrolls.set(shownFile, {top: view.top, left: editor.scrollLeft});
   shownFile = file ? file.name : null;
   const scroll = scrolls.get(shownFile) || {top: 0, left: 0};
   $('editor-space').style.height = file ? file.lines * LineHeight + 'px' : '0';
-  editor.scrollTop = scroll.top;
+  scrollEditorTo(scroll.top);
   editor.scrollLeft = scroll.left;
   lastCursor = null;
 }
@@ -96,15 +105,14 @@ function revealCursor() {
   const cursor = cursorShown();
   if (!cursor) return;
   const top = (cursor.line - 1) * LineHeight;
-  if (top < editor.scrollTop || top + LineHeight > editor.scrollTop + editor.clientHeight)
-    editor.scrollTop = Math.max(0, top - Math.floor(editor.clientHeight / 3));
+  if (top < view.top || top + LineHeight > view.top + viewHeight())
+    scrollEditorTo(Math.max(0, top - Math.floor(viewHeight() / 3)));
 }
 
 function revealLine(line) {
   const top = (line - 1) * LineHeight;
-  if (top < editor.scrollTop) editor.scrollTop = top;
-  else if (top + LineHeight > editor.scrollTop + editor.clientHeight)
-    editor.scrollTop = top + LineHeight - editor.clientHeight;
+  if (top < view.top) scrollEditorTo(top);
+  else if (top + LineHeight > view.top + viewHeight()) scrollEditorTo(top + LineHeight - viewHeight());
 }
 
 let linesAsked = 0;
@@ -328,7 +336,7 @@ function followOutside(y) {
     const box = editor.getBoundingClientRect();
     const direction = drag.y < box.top ? -1 : drag.y >= box.top + editor.clientHeight ? 1 : 0;
     if (!direction) return;
-    editor.scrollTop += direction * LineHeight;
+    scrollEditorTo(view.top + direction * LineHeight);
     drag.at = {line: -1, col: -1};
     dragTo(drag.x, drag.y);
     following = requestAnimationFrame(step);
@@ -351,9 +359,15 @@ editor.addEventListener('lostpointercapture', endDrag);
 window.addEventListener('blur', endDrag);
 
 editor.addEventListener('scroll', () => {
+  view.top = editor.scrollTop;
   drawEditor();
   fetchLinesIfShort();
 });
+new ResizeObserver(() => {
+  view.height = editor.clientHeight;
+  drawEditor();
+  fetchLinesIfShort();
+}).observe(editor);
 
 // ---- the popup menu
 
@@ -394,9 +408,13 @@ async function readMenuPictures() {
 }
 
 let popupChoice = -1;
+let popupsShown = 0;
+let popupItemChosen = false;
 // The popup as the last reply described it, drawn at once.
 function showPopup(x, y) {
   popupChoice = -1;
+  ++popupsShown;
+  popupItemChosen = false;
   fillPopup();
   const popup = $('popup');
   popup.hidden = false;
@@ -417,7 +435,7 @@ function fillPopup() {
     icon.classList.add('icon');
     element.append(icon, captionWithAccelerator(item.caption));
     element.onclick = () => choosePopupItem(item);
-    element.onmouseenter = () => { popupChoice = index; markChoice(); };
+    element.onmouseenter = () => { if (!popupItemChosen) { popupChoice = index; markChoice(); } };
     return element;
   }));
 }
@@ -426,14 +444,24 @@ function markChoice() {
   [...$('popup').children].forEach((element, index) => element.classList.toggle('chosen', index === popupChoice));
 }
 
+// A chosen item closes the popup in the frame that shows what it did, as the IDE's popup goes
+// with its command's result: closed at once, chromium would hold the reply back until it had
+// drawn the closing, a frame later. A slower reply lets it close first, so the click is seen.
+const PopupWaitsMs = 50;
 function choosePopupItem(item) {
-  hidePopup();
+  if (popupItemChosen) return;
+  popupItemChosen = true;
   editor.focus();
-  act({command: 'click', arguments: [item.caption]});
+  const shown = popupsShown;
+  const close = () => { if (popupsShown === shown) hidePopup(); };
+  const late = setTimeout(close, PopupWaitsMs);
+  act({command: 'click', arguments: [item.caption]}).finally(() => { clearTimeout(late); close(); });
 }
 
 function hidePopup() { $('popup').hidden = true; }
 document.addEventListener('pointerdown', (event) => { if (!$('popup').contains(event.target)) hidePopup(); }, true);
+// A press on the popup leaves the keyboard in the editor.
+$('popup').addEventListener('mousedown', (event) => event.preventDefault());
 
 function acceleratorLetter(caption) {
   const match = caption.replace(/&&/g, '').match(/&(.)/);
@@ -441,6 +469,7 @@ function acceleratorLetter(caption) {
 }
 
 function popupKey(event) {
+  if (popupItemChosen) return true;  // the chosen item's reply closes it
   const items = state.menu || [];
   const step = {ArrowDown: 1, ArrowUp: -1}[event.key];
   if (step) popupChoice = (popupChoice + step + items.length + (popupChoice < 0 && step < 0 ? 1 : 0)) % items.length;
@@ -467,7 +496,7 @@ function lineLength(line) { return heldLine(line)?.length ?? 0; }
 function caretTarget(event) {
   const file = topFile();
   const cursor = cursorShown();
-  const page = Math.max(1, Math.floor(editor.clientHeight / LineHeight) - 1);
+  const page = Math.max(1, Math.floor(viewHeight() / LineHeight) - 1);
   const at = (line, col) => ({line: Math.min(Math.max(line, 1), file.lines), col: Math.max(col, 1)});
   switch (event.key) {
     case 'ArrowLeft':
@@ -478,8 +507,8 @@ function caretTarget(event) {
                                                                                 : at(cursor.line + 1, 1);
     case 'ArrowUp': return at(cursor.line - 1, cursor.col);
     case 'ArrowDown': return at(cursor.line + 1, cursor.col);
-    case 'PageUp': editor.scrollTop -= page * LineHeight; return at(cursor.line - page, cursor.col);
-    case 'PageDown': editor.scrollTop += page * LineHeight; return at(cursor.line + page, cursor.col);
+    case 'PageUp': scrollEditorTo(view.top - page * LineHeight); return at(cursor.line - page, cursor.col);
+    case 'PageDown': scrollEditorTo(view.top + page * LineHeight); return at(cursor.line + page, cursor.col);
     case 'Home': return event.ctrlKey ? at(1, 1) : at(cursor.line, 1);
     case 'End': return event.ctrlKey ? 'last' : at(cursor.line, lineLength(cursor.line) + 1);
     default: return null;

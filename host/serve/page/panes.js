@@ -3,8 +3,9 @@
 // are chosen by a click or the arrows; Enter or a double-click acts on the chosen one.
 const chosenRows = {};
 
-// The items each pane last drew: rows are drawn anew only when their items changed, so that
-// a click is never lost on a row replaced under the mouse.
+// The items each pane last drew, each as its JSON: a row is drawn anew only when its item
+// changed, so that a click is never lost on a row replaced under the mouse, and a breakpoint
+// set costs its one row.
 const paneItemsDrawn = {};
 
 // Draws Items as rows, each by toRow; keys maps a key to what it does to the chosen row
@@ -14,11 +15,12 @@ function paneRows(table, items, toRow, onActivate, {clickActivates = false, keys
   const chosen = Math.min(chosenRows[table] ?? -1, items.length - 1);
   chosenRows[table] = chosen;
   $(table).dispatchEvent(new Event('chosen'));
-  const drawn = JSON.stringify(items);
-  if (paneItemsDrawn[table] === drawn) return;
-  paneItemsDrawn[table] = drawn;
-  const rows = items.map(toRow);
-  body.replaceChildren(...rows.map(({values, className = ''}, index) => {
+  const itemKeys = items.map((item) => JSON.stringify(item));
+  const before = paneItemsDrawn[table] || [];
+  if (itemKeys.length === before.length && itemKeys.every((key, i) => key === before[i])) return;
+  paneItemsDrawn[table] = itemKeys;
+  const drawRow = (index) => {
+    const {values, className = ''} = toRow(items[index], index);
     const tr = document.createElement('tr');
     tr.className = className + (index === chosen ? ' chosen' : '');
     for (const value of values) {
@@ -34,11 +36,17 @@ function paneRows(table, items, toRow, onActivate, {clickActivates = false, keys
     tr.onclick = () => { choosePaneRow(table, index); if (clickActivates) onActivate(index); };
     tr.ondblclick = () => onActivate(index);
     return tr;
-  }));
+  };
+  itemKeys.forEach((key, index) => {
+    if (key === before[index]) body.children[index].classList.toggle('chosen', index === chosen);
+    else if (body.children[index]) body.children[index].replaceWith(drawRow(index));
+    else body.append(drawRow(index));
+  });
+  while (body.children.length > itemKeys.length) body.lastElementChild.remove();
   $(table).onkeydown = (event) => {
     const at = chosenRows[table];
     if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
-      if (rows.length) choosePaneRow(table, Math.max(0, Math.min(rows.length - 1, at + (event.key === 'ArrowDown' ? 1 : -1))));
+      if (items.length) choosePaneRow(table, Math.max(0, Math.min(items.length - 1, at + (event.key === 'ArrowDown' ? 1 : -1))));
     } else if (event.key === 'Enter' && at >= 0) {
       onActivate(at);
     } else if (keys[event.key] && at >= 0) {
@@ -88,17 +96,23 @@ function showBreakpoints() {
   {keys: {'Delete': breakpointActions.delete, ' ': breakpointActions.enable}});
 }
 
+// Each state drawn asks these again: only what changed is written, so that nothing is laid out anew.
 function breakpointButtons() {
   const at = chosenRows.breakpoints ?? -1;
-  for (const name of ['delete', 'enable', 'edit']) $(`breakpoint-${name}`).disabled = at < 0;
-  $('breakpoint-enable').textContent = at >= 0 && !breakpoints[at].enabled ? 'Enable' : 'Disable';
+  for (const name of ['delete', 'enable', 'edit']) setDisabled($(`breakpoint-${name}`), at < 0);
+  const caption = at >= 0 && !breakpoints[at].enabled ? 'Enable' : 'Disable';
+  if ($('breakpoint-enable').textContent !== caption) $('breakpoint-enable').textContent = caption;
+}
+
+function setDisabled(button, disabled) {
+  if (button.disabled !== disabled) button.disabled = disabled;
 }
 
 let messages = [];
 // The messages an action's reply carries, else read.
 async function showMessages(given = null) {
   messages = given || await read('/api/messages');
-  $('clear-messages').disabled = !messages.length;
+  setDisabled($('clear-messages'), !messages.length);
   paneRows('messages', messages, (m) => ({values: [m.prefix, m.text, m.file ? `${m.file}:${m.line}:${m.column}` : '']}),
            goToMessage, {clickActivates: true});
 }
