@@ -46,6 +46,18 @@ std::vector<idehost::TRegistryChange> SomeChanges(const TRegistryHive& Hive) {
   return changes;
 }
 
+// Reads Text into Hive as the file fuzz.reg; false when it is malformed, which is no finding
+// when the error names the file and a line.
+bool Parses(std::string_view Text, TRegistryHive& Hive, idehost::TRegistryFileForm& Form) {
+  try {
+    idehost::ParseRegistryText(Text, u"fuzz.reg", Hive, &Form);
+    return true;
+  } catch (const idehost::EMalformedInput& error) {
+    FUZZ_CHECK(error.Message().starts_with(u"fuzz.reg:"));
+    return false;
+  }
+}
+
 void EditedInPlaceReadsAsChanged(std::string_view Text, TRegistryHive& Hive, idehost::TRegistryFileForm Form) {
   const std::vector<idehost::TRegistryChange> changes = SomeChanges(Hive);
   const std::optional<std::string> edited = idehost::EditedRegistryText(Text, changes, Form);
@@ -56,7 +68,7 @@ void EditedInPlaceReadsAsChanged(std::string_view Text, TRegistryHive& Hive, ide
   }
   TRegistryHive again;
   idehost::TRegistryFileForm reread = idehost::TRegistryFileForm::rffUtf8;
-  FUZZ_CHECK(!idehost::ParseRegistryText(*edited, u"fuzz.reg", again, &reread).Failed() && reread == Form);
+  FUZZ_CHECK(Parses(*edited, again, reread) && reread == Form);
   FUZZ_CHECK(SameKey(again.Root(), Hive.Root()));
 }
 
@@ -67,15 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TRegistryHive hive;
   idehost::TRegistryFileForm read = idehost::TRegistryFileForm::rffUtf8;
   const std::string_view text = input.Rest();
-  const TFileResult result = idehost::ParseRegistryText(text, u"fuzz.reg", hive, &read);
-  FUZZ_CHECK(result.Failed() != result.Reason.empty());
-  if (result.Failed()) return 0;
+  if (!Parses(text, hive, read)) return 0;
   const idehost::TRegistryFileForm form =
       idehost::FormCannotHold(hive, read) ? idehost::TRegistryFileForm::rffUtf16 : read;
   const std::string written = idehost::RegistryText(hive, form);
   TRegistryHive again;
   idehost::TRegistryFileForm reread = idehost::TRegistryFileForm::rffUtf8;
-  FUZZ_CHECK(!idehost::ParseRegistryText(written, u"fuzz.reg", again, &reread).Failed() && reread == form);
+  FUZZ_CHECK(Parses(written, again, reread) && reread == form);
   FUZZ_CHECK(SameKey(again.Root(), hive.Root()));
   FUZZ_CHECK(idehost::RegistryText(again, form) == written);
   EditedInPlaceReadsAsChanged(text, hive, read);

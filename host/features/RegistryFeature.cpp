@@ -83,12 +83,18 @@ class TRegistryFeature : public THostFeature {
     if (const std::optional<std::string> why = BeyondTheLimits(key, name)) throw EScriptError(Utf8ToString(*why));
     const std::filesystem::path& file = ide_.RegistryFile();
     TRegistryFileForm form = TRegistryFileForm::rffUtf8;
-    // By the hive's rule, as another host may be saving the same file.
-    const TStoredEdit edit = idehost::EditStoredHive(file, form, [&](TRegistryHive& stored) {
+    const auto set = [&](TRegistryHive& stored) {
       stored.CreateKey(key).SetValue({name, REG_SZ, StringValueData(Utf8ToString(value))});
-    });
-    if (edit.Read.Failed()) throw EScriptError(Utf8ToString(edit.Read.Reason + " (the file is left as it is)"));
-    if (edit.FormChanged) ide_.Out() << "registry " << StringToUtf8(*edit.FormChanged) << '\n';
+    };
+    const auto notify = [this](const String& notice) { ide_.Out() << "registry " << StringToUtf8(notice) << '\n'; };
+    // By the hive's rule, as another host may be saving the same file.
+    try {
+      idehost::EditStoredHive(file, form, set, notify);
+    } catch (const EMalformedInput& damage) {
+      throw EScriptError(damage.Message() + u" (the file is left as it is)");
+    } catch (const EFileSystemError& refusal) {
+      throw EScriptError(refusal.Message() + u" (the file is left as it is)");
+    }
     // The key and name as the script wrote them, so that the record reads back as that line does.
     ide_.Out() << "regedit " << keyWord << ' ' << nameWord << " = " << QuoteArgument(value) << '\n';
   }

@@ -100,65 +100,69 @@ bool SameHive(const TRegistryHive& A, const TRegistryHive& B) {
   return !SyncInto(copy, {}, B.Root());
 }
 
+// File's lock, or ERegistryFileError naming File when it cannot be taken.
+TFileLock LockToWrite(const fs::path& File) {
+  try {
+    return TFileLock(File);
+  } catch (const EFileSystemError& refusal) {
+    throw ERegistryFileError(u"Cannot write " + Utf8ToString(File.string()) + u": " + refusal.Message());
+  }
+}
+
 }  // namespace
 
-TStoredEdit EditStoredHive(const fs::path& File, TRegistryFileForm& Form,
-                           const std::function<void(TRegistryHive&)>& Change) {
-  const std::string file = File.string();
+TRegistryHive EditStoredHive(const fs::path& File, TRegistryFileForm& Form,
+                             const std::function<void(TRegistryHive&)>& Change, const TNotify& Notify) {
+  const String file = Utf8ToString(File.string());
   std::error_code ignored;  // a folder that cannot be made fails the lock, which says why
   fs::create_directories(File.has_parent_path() ? File.parent_path() : fs::path("."), ignored);
-  const TFileLock lock(File);
-  if (lock.Result().Failed()) throw ERegistryFileError(Utf8ToString("Cannot write " + file + ": " + lock.Result().Reason));
+  const TFileLock lock = LockToWrite(File);
   // Under the lock no other writer is at work: a temporary file of the hive's is a leftover.
   RemoveStaleTemporaryFiles(File);
-  TStoredEdit edit;
   TRegistryFileForm form = Form;
-  std::string bytes;
-  edit.Read = ReadWholeFile(File, bytes);
-  if (edit.Read.Failed()) {
-    edit.Read.Reason = file + ": cannot be read: " + edit.Read.Reason;
-    return edit;
-  }
-  if (edit.Read.Status == TFileStatus::fsDone) {
-    edit.Read = ParseRegistryText(bytes, Utf8ToString(file), edit.Stored, &form);
-    if (edit.Read.Failed()) return edit;
-  }
-  const TRegistryHive before = Copy(edit.Stored);
-  Change(edit.Stored);
-  if (edit.Read.Status == TFileStatus::fsDone && SameHive(before, edit.Stored)) {
+  const std::optional<std::string> bytes = ReadRegistryBytes(File);
+  TRegistryHive stored;
+  if (bytes) ParseRegistryText(*bytes, file, stored, &form);
+  const TRegistryHive before = Copy(stored);
+  Change(stored);
+  if (bytes && SameHive(before, stored)) {
     Form = form;
-    return edit;
+    return stored;
   }
   // What is unchanged keeps its bytes where the file allows; else the whole hive is written.
   const std::optional<std::string> edited =
-      edit.Read.Status == TFileStatus::fsDone ? EditedRegistryText(bytes, Changes(edit.Stored, before), form)
-                                              : std::nullopt;
-  if (edited) {
-    if (const TFileResult written = ReplaceWholeFile(File, *edited); written.Failed())
-      throw ERegistryFileError(Utf8ToString("Cannot write " + file + ": " + written.Reason));
-    Form = form;
-    return edit;
+      bytes ? EditedRegistryText(*bytes, Changes(stored, before), form) : std::nullopt;
+  if (!edited) {
+    Form = SaveRegistryFile(stored, File, form, Notify);
+    return stored;
   }
-  edit.FormChanged = SaveRegistryFile(edit.Stored, File, form);
-  Form = edit.FormChanged ? TRegistryFileForm::rffUtf16 : form;
-  return edit;
+  try {
+    ReplaceWholeFile(File, *edited);
+  } catch (const EFileSystemError& refusal) {
+    throw ERegistryFileError(u"Cannot write " + file + u": " + refusal.Message());
+  }
+  Form = form;
+  return stored;
 }
 
-THiveStore::THiveStore(TRegistryHive& Hive, fs::path File, TReport Report, TErrorReport ReportError)
-    : hive_(Hive), file_(std::move(File)), report_(std::move(Report)), reportError_(std::move(ReportError)) {}
+THiveStore::THiveStore(TRegistryHive& Hive, fs::path File, TNotify Notify, TFailure Fail)
+    : hive_(Hive), file_(std::move(File)), notify_(std::move(Notify)), fail_(std::move(Fail)) {}
 
 void THiveStore::Load() {
   RefreshCurrentUserHive();
   TRegistryHive stored;
-  const TFileResult result = ReadRegistryFile(file_, stored, &form_);
+  try {
+    ReadRegistryFile(file_, stored, &form_);
+  } catch (const EMalformedInput& damage) {
+    damage_ = damage.Message();
+  } catch (const EFileSystemError& refusal) {
+    damage_ = refusal.Message();
+  }
   MergeInto(hive_.Root(), stored.Root());
   saved_ = std::move(stored);
   PublishCurrentUserHive();
-  if (!result.Failed()) return;
-  damage_ = Utf8ToString(result.Reason);
-  report_("registry " + StringToUtf8(damage_) +
-              " (running with the settings read before it; the file will not be written)",
-          true);
+  if (damage_.empty()) return;
+  fail_(EHiveKept(damage_ + u" (running with the settings read before it; the file will not be written)"));
 }
 
 void THiveStore::Save() {
@@ -169,20 +173,23 @@ void THiveStore::Save() {
     // A refusal that stays (a read-only file) is told at its first save, not at every one.
     if (error.Message() == refusal_) return;
     refusal_ = error.Message();
-    reportError_(error);
+    fail_(error);
   }
 }
 
 void THiveStore::Opening() {
   // A damaged hive runs on with what was read of it.
   if (!damage_.empty()) return;
+  // A file another process left unreadable is told by the next save, which reads it again.
   try {
     TRegistryHive stored;
-    if (ReadRegistryFile(file_, stored).Status != TFileStatus::fsDone) return;
+    if (!ReadRegistryFile(file_, stored)) return;
     RefreshCurrentUserHive();
     TakeIn(std::move(stored));
+  } catch (const EMalformedInput&) {
+  } catch (const EFileSystemError&) {
   } catch (const Exception& error) {
-    reportError_(error);
+    fail_(error);
   }
 }
 
@@ -192,19 +199,23 @@ void THiveStore::SaveChanges() {
   if (changes.empty()) return;
   if (!damage_.empty()) {
     if (!refusalTold_)
-      report_("registry " + file_.string() + ": not written, as it could not be read at start-up (" +
-                  StringToUtf8(damage_) + ")",
-              true);
+      fail_(EHiveKept(Utf8ToString(file_.string()) + u": not written, as it could not be read at start-up (" +
+                      damage_ + u")"));
     refusalTold_ = true;
     return;
   }
-  TStoredEdit edit = EditStoredHive(file_, form_, [&](TRegistryHive& stored) { Apply(changes, stored); });
-  if (edit.Read.Failed()) {
-    report_("registry " + edit.Read.Reason + " (so it is left as it is: the changes are not written)", true);
-    return;
+  const auto kept = [this](const Exception& why) {
+    fail_(EHiveKept(why.Message() + u" (so it is left as it is: the changes are not written)"));
+  };
+  TRegistryHive stored;
+  try {
+    stored = EditStoredHive(file_, form_, [&](TRegistryHive& hive) { Apply(changes, hive); }, notify_);
+  } catch (const EMalformedInput& damage) {
+    return kept(damage);
+  } catch (const EFileSystemError& refusal) {
+    return kept(refusal);
   }
-  if (edit.FormChanged) report_("registry " + StringToUtf8(*edit.FormChanged), false);
-  TakeIn(std::move(edit.Stored));
+  TakeIn(std::move(stored));
 }
 
 void THiveStore::TakeIn(TRegistryHive Stored) {

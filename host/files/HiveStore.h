@@ -12,7 +12,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "host/files/RegistryFile.h"
@@ -21,29 +20,26 @@
 
 namespace idehost {
 
-// What an edit of the stored hive came to: the file's reading (failed: the file was left as
-// it is), the hive as now stored, and why its form changed, if it did.
-struct TStoredEdit {
-  TFileResult Read;
-  TRegistryHive Stored;
-  std::optional<String> FormChanged;
-};
+// A hive file the store could not read, and so leaves as it is: the message names the file and
+// says why and what is not written. The IDE tells it in the registry's words, not as an error.
+DECLARE_EXCEPTION(EHiveKept, Exception)
 
 // Under File's lock reads it (a missing file is an empty hive in Form), lets Change alter the
-// hive, and replaces the file when Change made a difference, in the form it was in. Form
-// becomes the form the file is in now. ERegistryFileError when the lock cannot be taken or
-// the file cannot be written.
-TStoredEdit EditStoredHive(const std::filesystem::path& File, TRegistryFileForm& Form,
-                           const std::function<void(TRegistryHive&)>& Change);
+// hive, and replaces the file when Change made a difference, in the form it was in unless
+// that cannot hold it (SaveRegistryFile, which tells Notify). Form becomes the form the file
+// is in now; gives the hive as now stored. A file that cannot be read is left as it is, with
+// the error ReadRegistryFile raises (EMalformedInput, EFileSystemError); ERegistryFileError
+// when the lock cannot be taken or the file cannot be written.
+TRegistryHive EditStoredHive(const std::filesystem::path& File, TRegistryFileForm& Form,
+                             const std::function<void(TRegistryHive&)>& Change, const TNotify& Notify);
 
 class THiveStore : public TRegistryKeeper {
  public:
-  // A line for the transcript, and whether it tells a failure the exit status should show.
-  using TReport = std::function<void(const std::string& Line, bool Failure)>;
-  // An error, which the IDE shows as it shows every other; it is always a failure.
-  using TErrorReport = std::function<void(const Exception& Error)>;
+  // Where a failure goes, as the store saves inside the plug-ins' registry calls, which must
+  // not raise: EHiveKept for a file it cannot read, else the error itself. Each fails the run.
+  using TFailure = std::function<void(const Exception& Error)>;
 
-  THiveStore(TRegistryHive& Hive, std::filesystem::path File, TReport Report, TErrorReport ReportError);
+  THiveStore(TRegistryHive& Hive, std::filesystem::path File, TNotify Notify, TFailure Fail);
 
   // Reads the file into the hive, its values over those there before.
   void Load();
@@ -60,8 +56,8 @@ class THiveStore : public TRegistryKeeper {
 
   TRegistryHive& hive_;
   std::filesystem::path file_;
-  TReport report_;
-  TErrorReport reportError_;
+  TNotify notify_;
+  TFailure fail_;
   TRegistryHive saved_;  // the file as this process last read or wrote it
   TRegistryFileForm form_ = TRegistryFileForm::rffUtf8;
   String damage_;  // why the file could not be read at start-up; empty when it could

@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "host/files/Reporting.h"
 #include "platform/rtl/System.h"
 
 namespace idehost {
 
-// What makes a condition or a value unreadable.
-DECLARE_EXCEPTION(EEvaluationError, Exception)
+// What makes a condition or a value unreadable; the project's reader adds its file and line.
+DECLARE_EXCEPTION(EEvaluationError, EMalformedInput)
 
 struct TProperty {
   std::string Name;

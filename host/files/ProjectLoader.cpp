@@ -19,9 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 [[noreturn]] void RaiseLoadError(const fs::path& file, int line, const std::string& what) {
-  String where = Utf8ToString(file.string());
-  if (line > 0) where += u":" + IntToStr(line);
-  throw EProjectLoadError(where + u": " + Utf8ToString(what));
+  throw EProjectLoadError(Utf8ToString(file.string()), line, Utf8ToString(what));
 }
 
 // Only a regular file is read: a device or a pipe named as a project could be read without end.
@@ -30,9 +28,11 @@ std::string ReadProjectFile(const fs::path& file) {
   const fs::file_status status = fs::status(file, error);
   if (fs::exists(status) && !fs::is_regular_file(status)) RaiseLoadError(file, 0, "not a file");
   std::string text;
-  const TFileResult read = ReadWholeFile(file, text);
-  if (read.Status == TFileStatus::fsMissing) RaiseLoadError(file, 0, "the file does not exist");
-  if (read.Failed()) RaiseLoadError(file, 0, "the file cannot be read: " + read.Reason);
+  try {
+    if (!ReadWholeFile(file, text)) RaiseLoadError(file, 0, "the file does not exist");
+  } catch (const EFileSystemError& error) {
+    RaiseLoadError(file, 0, "the file cannot be read: " + StringToUtf8(error.Message()));
+  }
   return text;
 }
 

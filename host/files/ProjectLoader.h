@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/files/Reporting.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Variants.h"
 
 namespace idehost {
 
-DECLARE_EXCEPTION(EProjectLoadError, Exception)
+// A project that cannot be opened: malformed, or missing or unreadable, which the IDE tells
+// the same way ("FILE:LINE: what").
+DECLARE_EXCEPTION(EProjectLoadError, EMalformedInput)
 
 struct TProjectUnit {
   String Include;              // as the project names it, e.g. "Forms\Main.pas"

@@ -149,18 +149,18 @@ std::string HexData(std::string line, const std::vector<BYTE>& data) {
   return line;
 }
 
-// A name or value the form cannot hold exactly, and why.
-struct TMisfit {
-  String What;
-  String Why;
-  String Message() const { return Why.substr(0, Why.find(u'%')) + What + Why.substr(Why.find(u'%') + 1); }
-};
+// What a writer does with a name or value its form cannot hold exactly: raise
+// ERegistryFileError, or note the first and write on.
+enum class TMisfits { mRaise, mNote };
 
 // The hive as UTF-8 text with LF line ends; the form decides the header and how text is kept.
 class TRegistryWriter {
  public:
-  explicit TRegistryWriter(TRegistryFileForm form)
-      : ansi_(form == TRegistryFileForm::rffRegedit4), utf8_(form == TRegistryFileForm::rffUtf8) {}
+  explicit TRegistryWriter(TRegistryFileForm form, TMisfits misfits = TMisfits::mRaise)
+      : ansi_(form == TRegistryFileForm::rffRegedit4), utf8_(form == TRegistryFileForm::rffUtf8), misfits_(misfits) {}
+
+  // Why the form cannot hold the first name or value that did not fit; none when all did.
+  const std::optional<String>& FirstMisfit() const { return firstMisfit_; }
 
   std::string Text(const TRegistryHive& hive) {
     std::string text = std::string(ansi_ ? kRegedit4Header : kHeader) + "\n\n";
@@ -177,11 +177,18 @@ class TRegistryWriter {
   std::string ValueText(const TRegistryValue& value, const String& keyPath) const { return ValueLine(value, keyPath); }
 
  private:
+  // Why: the reason with % for What.
+  void Misfit(const String& what, const String& why) const {
+    const String message = why.substr(0, why.find(u'%')) + what + why.substr(why.find(u'%') + 1);
+    if (misfits_ == TMisfits::mRaise) throw ERegistryFileError(message);
+    if (!firstMisfit_) firstMisfit_ = message;
+  }
+
   void Hold(const String& text, const String& what) const {
-    if (ansi_ && !AnsiHolds(text)) throw TMisfit{what, u"REGEDIT4 cannot hold % in the ANSI code page"};
+    if (ansi_ && !AnsiHolds(text)) Misfit(what, u"REGEDIT4 cannot hold % in the ANSI code page");
     // A name's lone surrogate has no UTF-8 form; UTF-16 keeps it.
     if (utf8_ && FirstUnpairedSurrogate(text) != String::npos)
-      throw TMisfit{what, u"UTF-8 cannot hold % (its name has a lone surrogate)"};
+      Misfit(what, u"UTF-8 cannot hold % (its name has a lone surrogate)");
   }
 
   std::string ValueLine(const TRegistryValue& value, const String& keyPath) const {
@@ -204,8 +211,8 @@ class TRegistryWriter {
     std::snprintf(type, sizeof type, "hex(%x):", static_cast<unsigned>(value.Type));
     if (!ansi_ || !IsTextType(value.Type)) return HexData(line + type, value.Data);
     const auto data = AnsiData(value.Data);
-    if (!data) throw TMisfit{what, u"REGEDIT4 cannot hold % in the ANSI code page"};
-    return HexData(line + type, *data);
+    if (!data) Misfit(what, u"REGEDIT4 cannot hold % in the ANSI code page");
+    return HexData(line + type, data.value_or(value.Data));
   }
 
   void AppendKey(const TRegistryKey& key, const String& path, std::string& out) const {
@@ -223,6 +230,8 @@ class TRegistryWriter {
 
   bool ansi_;
   bool utf8_;
+  TMisfits misfits_;
+  mutable std::optional<String> firstMisfit_;
 };
 
 // The registry editor's forms end lines with CR LF; UTF-8 text becomes the form's bytes.
@@ -241,20 +250,15 @@ std::string Encoded(std::string_view text, TRegistryFileForm form) {
 }
 
 // Reason: the step that failed, and why.
-[[noreturn]] void RaiseWriteError(const fs::path& file, const std::string& reason) {
-  throw ERegistryFileError(u"Cannot write " + Utf8ToString(file.string()) + u": " + Utf8ToString(reason));
+[[noreturn]] void RaiseWriteError(const fs::path& file, const String& reason) {
+  throw ERegistryFileError(u"Cannot write " + Utf8ToString(file.string()) + u": " + reason);
 }
 
 // ---------------------------------------------------------------------------
 // Reading
 
-struct TParseFault {
-  int Line;
-  std::string What;
-};
-
-[[noreturn]] void Fault(int line, std::string what) {
-  throw TParseFault{line, std::move(what)};
+[[noreturn]] void Fault(const String& file, int line, const std::string& what) {
+  throw EMalformedInput(file, line, Utf8ToString(what));
 }
 
 bool ConsumePrefix(std::string_view& text, std::string_view prefix) {
@@ -295,7 +299,7 @@ std::optional<uint32_t> ParseHex(std::string_view digits, size_t maxDigits) {
 }
 
 // A quoted text at the start of rest, with \\ and \" unescaped; rest moves past it.
-std::string ReadQuoted(std::string_view& rest, int line) {
+std::string ReadQuoted(std::string_view& rest, const String& file, int line) {
   std::string result;
   for (size_t i = 1; i < rest.size(); ++i) {
     const char c = rest[i];
@@ -305,27 +309,27 @@ std::string ReadQuoted(std::string_view& rest, int line) {
     }
     if (c == '\\') {
       if (i + 1 == rest.size() || (rest[i + 1] != '\\' && rest[i + 1] != '"'))
-        Fault(line, "unknown escape in a quoted text (only \\\\ and \\\" are known)");
+        Fault(file, line, "unknown escape in a quoted text (only \\\\ and \\\" are known)");
       ++i;
     }
     result += rest[i];
   }
-  Fault(line, "a quoted text lacks its closing quote");
+  Fault(file, line, "a quoted text lacks its closing quote");
 }
 
 // One line's share of hex data; a continued line ends with a comma before the backslash.
-void AppendHexBytes(std::string_view segment, bool continued, int line, std::vector<BYTE>& data) {
+void AppendHexBytes(std::string_view segment, bool continued, const String& file, int line, std::vector<BYTE>& data) {
   segment = Trim(segment, SpaceAndTab);
   if (segment.empty()) return;  // "hex:" with no bytes
   std::vector<std::string_view> tokens = Split(segment, ',');
   if (continued) {
     if (!Trim(tokens.back(), SpaceAndTab).empty())
-      Fault(line, "a continued line of hex bytes must end with \",\\\"");
+      Fault(file, line, "a continued line of hex bytes must end with \",\\\"");
     tokens.pop_back();
   }
   for (std::string_view token : tokens) {
     const auto byte = ParseHex(Trim(token, SpaceAndTab), 2);
-    if (!byte) Fault(line, "\"" + std::string(Trim(token, SpaceAndTab)) + "\" is not a hex byte");
+    if (!byte) Fault(file, line, "\"" + std::string(Trim(token, SpaceAndTab)) + "\" is not a hex byte");
     data.push_back(static_cast<BYTE>(*byte));
   }
 }
@@ -337,8 +341,8 @@ std::string UnstorableName(const char* what) {
 
 class TRegistryParser {
  public:
-  TRegistryParser(std::string_view text, TRegistryFileForm form, TRegistryHive& hive)
-      : lines_(SplitLines(text)), form_(form), hive_(hive) {}
+  TRegistryParser(std::string_view text, const String& file, TRegistryFileForm form, TRegistryHive& hive)
+      : lines_(SplitLines(text)), file_(file), form_(form), hive_(hive) {}
 
   void Run() {
     if (form_ == TRegistryFileForm::rffRegedit4) {
@@ -365,6 +369,7 @@ class TRegistryParser {
 
  private:
   int LineNumber() const { return static_cast<int>(index_) + 1; }
+  [[noreturn]] void Fault(int line, const std::string& what) const { idehost::Fault(file_, line, what); }
 
   std::string_view CurrentLine() const {
     // A UTF-16 file's text came whole from its units, lone surrogates and all.
@@ -408,7 +413,7 @@ class TRegistryParser {
     if (rest[0] == '@')
       rest.remove_prefix(1);
     else
-      value.Name = FileText(ReadQuoted(rest, LineNumber()));
+      value.Name = FileText(ReadQuoted(rest, file_, LineNumber()));
     if (HasLineBreak(value.Name)) Fault(LineNumber(), UnstorableName("value"));
     if (value.Name.size() > MaxValueNameLength)
       Fault(LineNumber(), "a value name of " + std::to_string(value.Name.size()) +
@@ -418,7 +423,7 @@ class TRegistryParser {
     rest = TrimLeft(rest, SpaceAndTab);
     if (rest.starts_with('"')) {
       value.Type = REG_SZ;
-      value.Data = StringValueData(FileText(ReadQuoted(rest, LineNumber())));
+      value.Data = StringValueData(FileText(ReadQuoted(rest, file_, LineNumber())));
       if (!Trim(rest, SpaceAndTab).empty()) Fault(LineNumber(), "text after the closing quote");
     } else if (ConsumePrefix(rest, "dword:")) {
       const auto number = ParseHex(Trim(rest, SpaceAndTab), 8);
@@ -459,7 +464,7 @@ class TRegistryParser {
       segment = Trim(segment, SpaceAndTab);
       const bool continued = segment.ends_with('\\');
       if (continued) segment.remove_suffix(1);
-      AppendHexBytes(segment, continued, LineNumber(), data);
+      AppendHexBytes(segment, continued, file_, LineNumber(), data);
       if (!continued) return data;
       if (++index_ == lines_.size())
         Fault(LineNumber() - 1, "the value goes on past the end of the file (truncated?)");
@@ -468,6 +473,7 @@ class TRegistryParser {
   }
 
   std::vector<std::string_view> lines_;
+  const String& file_;
   TRegistryFileForm form_;
   TRegistryHive& hive_;
   size_t index_ = 0;
@@ -476,18 +482,18 @@ class TRegistryParser {
 
 // A UTF-16 LE file's text as UTF-8 (lone surrogates kept, as the registry's strings may hold
 // them); a file cut inside a unit is damaged at its last line.
-std::string Utf16FileToUtf8(std::string_view bytes) {
+std::string Utf16FileToUtf8(std::string_view bytes, const String& file) {
   const String text = Utf16Units(bytes);
   if (bytes.size() % 2 != 0)
-    Fault(1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n')),
+    Fault(file, 1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n')),
           "the file ends inside a character (truncated?)");
   return Utf16ToUtf8(text);
 }
 
 // The file's text as UTF-8, and the form its bytes are in.
-TRegistryFileForm Decode(std::string_view bytes, std::string& text) {
+TRegistryFileForm Decode(std::string_view bytes, const String& file, std::string& text) {
   if (ConsumePrefix(bytes, kUtf16ByteOrderMark)) {
-    text = Utf16FileToUtf8(bytes);
+    text = Utf16FileToUtf8(bytes, file);
     return TRegistryFileForm::rffUtf16;
   }
   if (bytes.starts_with(kRegedit4Header)) {
@@ -497,19 +503,19 @@ TRegistryFileForm Decode(std::string_view bytes, std::string& text) {
   // REGEDIT4's texts, hex(2) and hex(7) among them, are code-page bytes: a file marked UTF-8
   // cannot say which its bytes are, so it is refused rather than guessed at.
   if (ConsumePrefix(bytes, Utf8ByteOrderMark) && bytes.starts_with(kRegedit4Header))
-    Fault(1, "a REGEDIT4 file is in the ANSI code page, but this one starts with a UTF-8 byte order mark "
+    Fault(file, 1, "a REGEDIT4 file is in the ANSI code page, but this one starts with a UTF-8 byte order mark "
              "(save it with \"" + std::string(kHeader) + "\" as its first line, or without the mark)");
   text = bytes;
   return TRegistryFileForm::rffUtf8;
 }
 
-TRegistryFileForm ParseInto(std::string_view bytes, TRegistryHive& hive) {
+TRegistryFileForm ParseInto(std::string_view bytes, const String& file, TRegistryHive& hive) {
   std::string decoded;
-  const TRegistryFileForm form = Decode(bytes, decoded);
+  const TRegistryFileForm form = Decode(bytes, file, decoded);
   const std::string_view text = decoded;
-  if (text.empty()) Fault(1, "the file is empty (truncated?)");
+  if (text.empty()) Fault(file, 1, "the file is empty (truncated?)");
   // A last line without its line break is read as the registry editor reads it.
-  TRegistryParser(text, form, hive).Run();
+  TRegistryParser(text, file, form, hive).Run();
   return form;
 }
 
@@ -558,7 +564,7 @@ class TFileLayout {
       std::string_view rest = line.substr(1);
       if (line[0] == '"') {
         rest = line;
-        name = FileText(ReadQuoted(rest, 0));
+        name = FileText(ReadQuoted(rest, {}, 0));
       }
       rest = TrimLeft(rest, SpaceAndTab);
       if (ConsumePrefix(rest, "=") && Trim(rest, SpaceAndTab) == "-") return false;
@@ -657,11 +663,12 @@ std::optional<std::string> EditedRegistryText(std::string_view Original, const s
   try {
     const bool utf8Mark = Form == TRegistryFileForm::rffUtf8 && Original.starts_with(Utf8ByteOrderMark);
     std::string text;
-    if (Decode(Original, text) != Form) return std::nullopt;
+    if (Decode(Original, {}, text) != Form) return std::nullopt;
     TFileLayout layout;
     if (!layout.Read(text)) return std::nullopt;
-    const TRegistryWriter writer(Form);
+    const TRegistryWriter writer(Form, TMisfits::mNote);
     const std::string edited = layout.Edited(Changes, writer, u"HKEY_CURRENT_USER");
+    if (writer.FirstMisfit()) return std::nullopt;
     switch (Form) {
       case TRegistryFileForm::rffUtf8:
         return (utf8Mark ? std::string(Utf8ByteOrderMark) : std::string()) + edited;
@@ -673,49 +680,41 @@ std::optional<std::string> EditedRegistryText(std::string_view Original, const s
     std::string bytes(kUtf16ByteOrderMark);
     for (char16_t c : FileText(edited)) bytes.append({static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)});
     return bytes;
-  } catch (const TParseFault&) {
-    return std::nullopt;
-  } catch (const TMisfit&) {
-    return std::nullopt;
+  } catch (const EMalformedInput&) {
+    return std::nullopt;  // a layout the reader would refuse: the whole hive is written
   }
 }
 
-TFileResult ParseRegistryText(std::string_view Text, const String& FileName, TRegistryHive& Hive,
-                              TRegistryFileForm* Form) {
-  try {
-    const TRegistryFileForm form = ParseInto(Text, Hive);
-    if (Form) *Form = form;
-    return {};
-  } catch (const TParseFault& fault) {
-    return {TFileStatus::fsFailed, StringToUtf8(FileName + u":" + IntToStr(fault.Line) + u": " + Utf8ToString(fault.What))};
-  }
+void ParseRegistryText(std::string_view Text, const String& FileName, TRegistryHive& Hive, TRegistryFileForm* Form) {
+  const TRegistryFileForm form = ParseInto(Text, FileName, Hive);
+  if (Form) *Form = form;
 }
 
-TFileResult ReadRegistryFile(const fs::path& File, TRegistryHive& Hive, TRegistryFileForm* Form) {
-  if (Form) *Form = TRegistryFileForm::rffUtf8;
-  const String fileName = Utf8ToString(File.string());
+std::optional<std::string> ReadRegistryBytes(const fs::path& File) {
   std::string bytes;
-  const TFileResult read = ReadWholeFile(File, bytes);
-  if (read.Status == TFileStatus::fsMissing) return read;
-  if (read.Failed()) return {TFileStatus::fsFailed, StringToUtf8(fileName) + ": cannot be read: " + read.Reason};
-  return ParseRegistryText(bytes, fileName, Hive, Form);
+  try {
+    if (!ReadWholeFile(File, bytes)) return std::nullopt;
+  } catch (const EFileSystemError& refusal) {
+    throw EFileSystemError(Utf8ToString(File.string()) + u": cannot be read: " + refusal.Message());
+  }
+  return bytes;
+}
+
+bool ReadRegistryFile(const fs::path& File, TRegistryHive& Hive, TRegistryFileForm* Form) {
+  if (Form) *Form = TRegistryFileForm::rffUtf8;
+  const std::optional<std::string> bytes = ReadRegistryBytes(File);
+  if (bytes) ParseRegistryText(*bytes, Utf8ToString(File.string()), Hive, Form);
+  return bytes.has_value();
 }
 
 std::string RegistryText(const TRegistryHive& Hive, TRegistryFileForm Form) {
-  try {
-    return Encoded(TRegistryWriter(Form).Text(Hive), Form);
-  } catch (const TMisfit& misfit) {
-    throw ERegistryFileError(misfit.Message());
-  }
+  return Encoded(TRegistryWriter(Form).Text(Hive), Form);
 }
 
 std::optional<String> FormCannotHold(const TRegistryHive& Hive, TRegistryFileForm Form) {
-  try {
-    TRegistryWriter(Form).Text(Hive);
-    return std::nullopt;
-  } catch (const TMisfit& misfit) {
-    return misfit.Message();
-  }
+  TRegistryWriter writer(Form, TMisfits::mNote);
+  writer.Text(Hive);
+  return writer.FirstMisfit();
 }
 
 void WriteRegistryFile(const TRegistryHive& Hive, const fs::path& File, TRegistryFileForm Form) {
@@ -723,20 +722,22 @@ void WriteRegistryFile(const TRegistryHive& Hive, const fs::path& File, TRegistr
   const fs::path folder = File.has_parent_path() ? File.parent_path() : fs::path(".");
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) RaiseWriteError(File, "cannot create its folder: " + error.message());
-  if (const TFileResult written = ReplaceWholeFile(File, text); written.Failed())
-    RaiseWriteError(File, written.Reason);
+  if (error) RaiseWriteError(File, Utf8ToString("cannot create its folder: " + error.message()));
+  try {
+    ReplaceWholeFile(File, text);
+  } catch (const EFileSystemError& refused) {
+    RaiseWriteError(File, refused.Message());
+  }
 }
 
-std::optional<String> SaveRegistryFile(const TRegistryHive& Hive, const fs::path& File, TRegistryFileForm Form) {
-  std::optional<String> why = FormCannotHold(Hive, Form);
-  if (why) {
-    Form = TRegistryFileForm::rffUtf16;
-    *why = Utf8ToString(File.string()) + u": " + *why + u": written as \"" + Utf8ToString(kHeader) +
-           u"\" in UTF-16";
-  }
-  WriteRegistryFile(Hive, File, Form);
-  return why;
+TRegistryFileForm SaveRegistryFile(const TRegistryHive& Hive, const fs::path& File, TRegistryFileForm Form,
+                                   const TNotify& Notify) {
+  const std::optional<String> why = FormCannotHold(Hive, Form);
+  const TRegistryFileForm written = why ? TRegistryFileForm::rffUtf16 : Form;
+  WriteRegistryFile(Hive, File, written);
+  if (why)
+    Notify(Utf8ToString(File.string()) + u": " + *why + u": written as \"" + Utf8ToString(kHeader) + u"\" in UTF-16");
+  return written;
 }
 
 std::vector<BYTE> StringValueData(const String& Text) {

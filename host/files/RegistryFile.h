@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/files/Reporting.h"
 #include "platformhost/WholeFiles.h"
 #include "platform/win32/RegistryHive.h"
 
@@ -22,16 +23,19 @@ DECLARE_EXCEPTION(ERegistryFileError, Exception)
 //   values, quoted or as hex(1), hex(2) and hex(7), are in the code page too.
 enum class TRegistryFileForm { rffUtf8, rffUtf16, rffRegedit4 };
 
-// Adds the keys and values of File to Hive, and gives what reading it came to: done; missing,
-// Hive as it was; or failed, the reason naming the file and the line ("FILE:LINE: what is
-// wrong"), with everything before the faulty line in Hive. A file that failed holds settings
+// Adds the keys and values of File to Hive; false, Hive as it was, when there is no file. A
+// damaged file raises EMalformedInput naming the file and the line ("FILE:LINE: what is
+// wrong"), with everything before the faulty line in Hive, and one the system cannot read
+// EFileSystemError ("FILE: cannot be read: ..."). A file that could not be read holds settings
 // the host could not read, so it must be left alone. Form, when given, is set to the form the
 // file is in (a missing file's is idehost's own).
-TFileResult ReadRegistryFile(const std::filesystem::path& File, TRegistryHive& Hive,
-                             TRegistryFileForm* Form = nullptr);
-// The same for text already in memory; FileName only serves the error message.
-TFileResult ParseRegistryText(std::string_view Text, const String& FileName, TRegistryHive& Hive,
-                              TRegistryFileForm* Form = nullptr);
+bool ReadRegistryFile(const std::filesystem::path& File, TRegistryHive& Hive, TRegistryFileForm* Form = nullptr);
+// The bytes of a hive file; none when there is no file. EFileSystemError naming File
+// ("FILE: cannot be read: ...") when the system cannot read it.
+std::optional<std::string> ReadRegistryBytes(const std::filesystem::path& File);
+// The same as ReadRegistryFile for text already in memory; FileName only serves the error message.
+void ParseRegistryText(std::string_view Text, const String& FileName, TRegistryHive& Hive,
+                       TRegistryFileForm* Form = nullptr);
 
 // Replaces File with the whole hive in Form, every key included, or raises
 // ERegistryFileError and leaves File as it was. Creates File's folder when missing.
@@ -41,9 +45,10 @@ void WriteRegistryFile(const TRegistryHive& Hive, const std::filesystem::path& F
 // Form cannot hold the hive exactly.
 std::string RegistryText(const TRegistryHive& Hive, TRegistryFileForm Form = TRegistryFileForm::rffUtf8);
 // Writes Hive to File in Form as WriteRegistryFile does, or, when Form cannot hold it, in the
-// registry editor's own export (rffUtf16), which holds every value; then says why, naming File.
-std::optional<String> SaveRegistryFile(const TRegistryHive& Hive, const std::filesystem::path& File,
-                                       TRegistryFileForm Form);
+// registry editor's own export (rffUtf16), which holds every value; then gives Notify why,
+// naming File. Gives the form written.
+TRegistryFileForm SaveRegistryFile(const TRegistryHive& Hive, const std::filesystem::path& File,
+                                   TRegistryFileForm Form, const TNotify& Notify);
 // Why Form cannot hold every name and value of Hive byte for byte (REGEDIT4 holds text only
 // in the ANSI code page), naming the first that does not fit; nothing when it can.
 std::optional<String> FormCannotHold(const TRegistryHive& Hive, TRegistryFileForm Form);

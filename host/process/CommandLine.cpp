@@ -4,7 +4,7 @@
 
 namespace idehost {
 
-std::variant<TCommandLine, std::string> ParseCommandLine(const std::vector<std::string>& Arguments) {
+TCommandLine ParseCommandLine(const std::vector<std::string>& Arguments) {
   TCommandLine result;
   bool haveScript = false;
   for (size_t i = 0; i < Arguments.size(); ++i) {
@@ -17,16 +17,16 @@ std::variant<TCommandLine, std::string> ParseCommandLine(const std::vector<std::
       if (!next.empty() && next.size() <= 5 && next.find_first_not_of("0123456789") == std::string::npos) {
         result.Serve->Port = std::stoi(next);
         ++i;
-        if (result.Serve->Port > 65535) return "--serve: PORT must be from 0 to 65535";
+        if (result.Serve->Port > 65535) throw EMalformedInput(u"--serve: PORT must be from 0 to 65535");
       }
     } else if (arg == "--max-unit-size") {
       const std::string mib = i + 1 < Arguments.size() ? Arguments[++i] : "";
       if (mib.empty() || mib.size() > 7 || mib.find_first_not_of("0123456789") != std::string::npos || std::stoul(mib) == 0)
-        return "--max-unit-size: MIB must be a whole number of MiB from 1 to 9999999";
+        throw EMalformedInput(u"--max-unit-size: MIB must be a whole number of MiB from 1 to 9999999");
       result.Settings.MaxUnitBytes = uint64_t{std::stoul(mib)} << 20;
     } else if (arg == "--expert" || arg == "--registry" || arg == "--project" || arg == "--config" ||
                arg == "--platform" || arg == "--title") {
-      if (i + 1 >= Arguments.size()) return arg + " needs a value";
+      if (i + 1 >= Arguments.size()) throw EMalformedInput(Utf8ToString(arg + " needs a value"));
       const std::string& given = Arguments[++i];
       if (arg == "--expert")
         result.Settings.Experts.push_back(given);
@@ -39,13 +39,13 @@ std::variant<TCommandLine, std::string> ParseCommandLine(const std::vector<std::
       else if (arg == "--platform")
         result.Settings.Platform = given;
       else if (FirstInvalidUtf8(given) != std::string::npos)
-        return arg + " is not valid UTF-8";
+        throw EMalformedInput(Utf8ToString(arg + " is not valid UTF-8"));
       else
         result.Settings.Title = Utf8ToString(given);
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option " + arg;
+      throw EMalformedInput(Utf8ToString("unknown option " + arg));
     } else if (haveScript) {
-      return "only one script may be given";
+      throw EMalformedInput(u"only one script may be given");
     } else {
       result.Script = arg;
       haveScript = true;

@@ -3,9 +3,9 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "host/files/Reporting.h"
 #include "host/process/IDE.h"
 #include "host/serve/PageServer.h"
 
@@ -25,8 +25,8 @@ struct TCommandLine {
   std::optional<TServeSettings> Serve;  // set by --serve
 };
 
-// Gives the parsed command line, from the arguments after the program's name (UTF-8), or a
-// reason when it cannot be understood.
-std::variant<TCommandLine, std::string> ParseCommandLine(const std::vector<std::string>& Arguments);
+// Gives the parsed command line, from the arguments after the program's name (UTF-8);
+// EMalformedInput saying why when it cannot be understood.
+TCommandLine ParseCommandLine(const std::vector<std::string>& Arguments);
 
 }  // namespace idehost

@@ -13,12 +13,12 @@ TIDEHost::TIDEHost(std::ostream& Out, THostSettings Settings)
       settings_(std::move(Settings)),
       registryFile_(settings_.RegistryFile.value_or(DefaultRegistryFile())),
       hiveStore_(hive_, registryFile_,
-                 [this](const std::string& line, bool failure) {
-                   out_ << line << '\n';
-                   if (failure) status_.Fail();
-                 },
+                 [this](const String& notice) { out_ << "registry " << StringToUtf8(notice) << '\n'; },
                  [this](const Exception& error) {
-                   ReportError(error);
+                   if (dynamic_cast<const EHiveKept*>(&error))
+                     out_ << "registry " << StringToUtf8(error.Message()) << '\n';
+                   else
+                     ReportError(error);
                    status_.Fail();
                  }),
       services_(std::make_unique<TServicesCore>(bindings_)) {

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <variant>
 
 #include "host/files/Utf8Path.h"
 #include "host/process/CommandLine.h"
@@ -60,12 +59,13 @@ int main(int argc, char** argv) {
   // A command's lines reach a terminal when the command has ended, as they reach a pipe: a line
   // that tells a change was accepted is never seen before the change is on disk.
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-  auto parsed = idehost::ParseCommandLine(ProcessArguments(argc, argv));
-  if (auto* reason = std::get_if<std::string>(&parsed)) {
-    std::cerr << "idehost: " << *reason << '\n' << Usage;
+  TCommandLine commandLine;
+  try {
+    commandLine = idehost::ParseCommandLine(ProcessArguments(argc, argv));
+  } catch (const idehost::EMalformedInput& error) {
+    std::cerr << "idehost: " << StringToUtf8(error.Message()) << '\n' << Usage;
     return idehost::ExitCannotStart;
   }
-  const TCommandLine& commandLine = std::get<TCommandLine>(parsed);
   if (commandLine.Serve && !commandLine.Help) {
     idehost::TRunStatus status =
         idehost::Serve(*commandLine.Serve, [&commandLine](std::ostream& out, idehost::TScriptRunner& runner) {

@@ -62,11 +62,12 @@ ComPtr<IOTAEditView> TEditBuffer::GetEditView(int32_t Index) {
 }
 
 ComPtr<TEditBuffer> TEditBuffer::FromFile(const String& FileName, const TReadLimits& Limits) {
+  const String cannotOpen = u"Cannot open file \"" + FileName + u"\"";
   std::string text;
-  const TFileResult read = ReadWholeFile(Utf8Path(StringToUtf8(FileName)), text, Limits);
-  if (read.Status != TFileStatus::fsDone) {
-    const String reason = read.Reason.empty() ? String() : u". " + Utf8ToString(read.Reason);
-    throw EFOpenError(u"Cannot open file \"" + FileName + u"\"" + reason);
+  try {
+    if (!ReadWholeFile(Utf8Path(StringToUtf8(FileName)), text, Limits)) throw EFOpenError(cannotOpen);
+  } catch (const EFileSystemError& error) {
+    throw EFOpenError(cannotOpen + u". " + error.Message());
   }
   const TSourceConversion conversion = ConvertSourceText(text, GetACP());
   ComPtr<TEditBuffer> buffer(new TEditBuffer(FileName, std::move(text)));
@@ -297,10 +298,11 @@ void TEditBuffer::Save() {
     throw EFCreateError(u"Cannot save \"" + fileName_ + u"\": reading it from " + Utf8ToString(EncodingName(conversion_.From)) +
                         u" put '?' for " + IntToStr(static_cast<int32_t>(conversion_.Lacking)) +
                         u" characters the code page lacks, which saving would lose");
-  const TFileResult result = ReplaceWholeFile(Utf8Path(StringToUtf8(fileName_)),
-                                              EncodeSourceText(text_, conversion_.From, GetACP()));
-  if (result.Failed())
-    throw EFCreateError(u"Cannot create file \"" + fileName_ + u"\". " + Utf8ToString(result.Reason));
+  try {
+    ReplaceWholeFile(Utf8Path(StringToUtf8(fileName_)), EncodeSourceText(text_, conversion_.From, GetACP()));
+  } catch (const EFileSystemError& error) {
+    throw EFCreateError(u"Cannot create file \"" + fileName_ + u"\". " + error.Message());
+  }
   savedState_ = undone_.empty() ? 0 : undone_.back().Serial;
   sealed_ = true;
 }

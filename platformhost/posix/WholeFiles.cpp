@@ -82,8 +82,12 @@ void SyncFolder(const fs::path& folder) {
   ::close(fd);
 }
 
-TFileResult Failure(const std::string& step, int error) {
-  return {TFileStatus::fsFailed, step + ": " + ErrorText(error)};
+[[noreturn]] void Fail(const std::string& reason) {
+  throw EFileSystemError(Utf8ToString(reason));
+}
+
+[[noreturn]] void Fail(const std::string& step, int error) {
+  Fail(step + ": " + ErrorText(error));
 }
 
 // The file a path names: itself, or at the end of its symbolic links, whether that file exists
@@ -129,38 +133,33 @@ class TDescriptor {
   int fd_;
 };
 
-TFileResult Failed(int error) {
-  return {TFileStatus::fsFailed, ErrorText(error)};
+[[noreturn]] void Fail(int error) {
+  Fail(ErrorText(error));
 }
 
-// A file opened for reading, or why it was not.
-struct TOpened {
-  TDescriptor fd;
-  TFileResult result;
-};
-
-TOpened OpenFailed(int error) {
-  if (error == ENOENT || error == ENOTDIR) return {TDescriptor(), {TFileStatus::fsMissing, {}}};
-  return {TDescriptor(), Failed(error)};
+// A file opened for reading; none when it is missing. The others fail.
+TDescriptor OpenFailed(int error) {
+  if (error == ENOENT || error == ENOTDIR) return TDescriptor();
+  Fail(error);
 }
 
 // Without O_NONBLOCK opening a pipe would wait for a writer; the caller reads only a regular
 // file, as a pipe or a device such as /dev/zero could be read without end.
 constexpr int ReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
-TOpened OpenByName(const fs::path& File) {
+TDescriptor OpenByName(const fs::path& File) {
   const int fd = ::open(File.c_str(), ReadFlags);
   if (fd < 0) return OpenFailed(errno);
-  return {TDescriptor(fd), {}};
+  return TDescriptor(fd);
 }
 
-TOpened Outside() {
-  return {TDescriptor(), {TFileStatus::fsFailed, OutsideReason}};
+[[noreturn]] void Outside() {
+  Fail(OutsideReason);
 }
 
 // Opens Relative, a path without links, beneath Folder; a link or ".." met on the way that
 // leads out of it fails. Nothing when the kernel has no openat2 (or a sandbox forbids it).
-std::optional<TOpened> OpenBeneath(const fs::path& Folder, const fs::path& Relative) {
+std::optional<TDescriptor> OpenBeneath(const fs::path& Folder, const fs::path& Relative) {
 #ifdef SYS_openat2
   const TDescriptor folder(::open(Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() < 0) return OpenFailed(errno);
@@ -168,9 +167,9 @@ std::optional<TOpened> OpenBeneath(const fs::path& Folder, const fs::path& Relat
   how.flags = ReadFlags;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
   const long fd = ::syscall(SYS_openat2, folder.Get(), Relative.c_str(), &how, sizeof how);
-  if (fd >= 0) return TOpened{TDescriptor(static_cast<int>(fd)), {}};
+  if (fd >= 0) return TDescriptor(static_cast<int>(fd));
   if (errno == ENOSYS || errno == EPERM) return std::nullopt;
-  if (errno == EXDEV || errno == ELOOP) return Outside();
+  if (errno == EXDEV || errno == ELOOP) Outside();
   return OpenFailed(errno);
 #else
   (void)Folder;
@@ -181,18 +180,19 @@ std::optional<TOpened> OpenBeneath(const fs::path& Folder, const fs::path& Relat
 
 // Opens the resolved path without following a last link, then asks the system where the
 // descriptor's file lies: a folder on the way swapped for a link shows there.
-TOpened OpenResolved(const fs::path& Resolved, const std::vector<fs::path>& Folders) {
+TDescriptor OpenResolved(const fs::path& Resolved, const std::vector<fs::path>& Folders) {
   const int fd = ::open(Resolved.c_str(), ReadFlags | O_NOFOLLOW);
-  if (fd < 0) return errno == ELOOP ? Outside() : OpenFailed(errno);
+  if (fd < 0 && errno == ELOOP) Outside();
+  if (fd < 0) return OpenFailed(errno);
   TDescriptor opened(fd);
   std::error_code error;
   const fs::path actual = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-  if (error) return {TDescriptor(), {TFileStatus::fsFailed, "Cannot tell where it lies: " + error.message()}};
-  if (!LiesBelow(actual, Folders)) return Outside();
-  return {std::move(opened), {}};
+  if (error) Fail("Cannot tell where it lies: " + error.message());
+  if (!LiesBelow(actual, Folders)) Outside();
+  return opened;
 }
 
-TOpened OpenBelow(const fs::path& File, const std::vector<fs::path>& Below) {
+TDescriptor OpenBelow(const fs::path& File, const std::vector<fs::path>& Below) {
   std::error_code error;
   const fs::path resolved = fs::canonical(File, error);
   if (error) return OpenFailed(error.value());
@@ -201,67 +201,66 @@ TOpened OpenBelow(const fs::path& File, const std::vector<fs::path>& Below) {
     if (fs::path real = fs::canonical(folder, error); !error) folders.push_back(std::move(real));
   const auto within = std::find_if(folders.begin(), folders.end(),
                                    [&](const fs::path& folder) { return LiesBelow(resolved, {folder}); });
-  if (within == folders.end()) return Outside();
-  if (std::optional<TOpened> opened = OpenBeneath(*within, resolved.lexically_relative(*within)))
+  if (within == folders.end()) Outside();
+  if (std::optional<TDescriptor> opened = OpenBeneath(*within, resolved.lexically_relative(*within)))
     return std::move(*opened);
   return OpenResolved(resolved, folders);
 }
 
 }  // namespace
 
-TFileResult ReadWholeFile(const fs::path& File, std::string& Text, const TReadLimits& Limits) {
-  TOpened opened = Limits.Below.empty() ? OpenByName(File) : OpenBelow(File, Limits.Below);
-  if (opened.fd.Get() < 0) return opened.result;
-  const int fd = opened.fd.Get();
+bool ReadWholeFile(const fs::path& File, std::string& Text, const TReadLimits& Limits) {
+  const TDescriptor opened = Limits.Below.empty() ? OpenByName(File) : OpenBelow(File, Limits.Below);
+  if (opened.Get() < 0) return false;
+  const int fd = opened.Get();
   struct stat status;
-  if (::fstat(fd, &status) != 0) return Failed(errno);
-  if (S_ISDIR(status.st_mode)) return Failed(EISDIR);
-  if (!S_ISREG(status.st_mode)) return {TFileStatus::fsFailed, "not a regular file"};
+  if (::fstat(fd, &status) != 0) Fail(errno);
+  if (S_ISDIR(status.st_mode)) Fail(EISDIR);
+  if (!S_ISREG(status.st_mode)) Fail("not a regular file");
   const uint64_t size = static_cast<uint64_t>(status.st_size);
-  if (size > Limits.MaxBytes) return {TFileStatus::fsFailed, OverLimitReason(size, Limits.MaxBytes)};
+  if (size > Limits.MaxBytes) Fail(OverLimitReason(size, Limits.MaxBytes));
   std::string text;
   text.reserve(static_cast<size_t>(std::min<uint64_t>(size, text.max_size())));
   char buffer[65536];
   while (true) {
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return Failed(errno);
+    if (count < 0) Fail(errno);
     if (count == 0) break;
     // A file that grows while it is read is held to the limit too.
     if (text.size() + static_cast<size_t>(count) > Limits.MaxBytes)
-      return {TFileStatus::fsFailed, OverLimitReason(text.size() + static_cast<size_t>(count), Limits.MaxBytes)};
+      Fail(OverLimitReason(text.size() + static_cast<size_t>(count), Limits.MaxBytes));
     text.append(buffer, static_cast<size_t>(count));
   }
   Text = std::move(text);
-  return {};
+  return true;
 }
 
-TFileResult ReplaceWholeFile(const fs::path& Path, std::string_view Text) {
+void ReplaceWholeFile(const fs::path& Path, std::string_view Text) {
   const std::optional<fs::path> named = LinkTarget(Path);
-  if (!named) return {TFileStatus::fsFailed, "following the link: too many levels of links"};
+  if (!named) Fail("following the link: too many levels of links");
   const fs::path& File = *named;
   const fs::path folder = File.has_parent_path() ? File.parent_path() : fs::path(".");
   struct stat existing;
   const bool replacing = ::stat(File.c_str(), &existing) == 0;
   // Whatever the caller may do, a file without write permission stays as it is.
   if (replacing && (existing.st_mode & 0222) == 0)
-    return {TFileStatus::fsFailed, "replacing: the file is read-only, so it is kept as it is"};
+    Fail("replacing: the file is read-only, so it is kept as it is");
   TTempFile temp(TemporaryPattern(File));
-  if (!temp.Created()) return Failure("cannot create a temporary file", errno);
+  if (!temp.Created()) Fail("cannot create a temporary file", errno);
   // A replaced file keeps its owner and permissions; a new one is private to the user (mkstemp's 0600).
   if (replacing) {
     struct stat made;
     if (::fstat(temp.Descriptor(), &made) == 0 && (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
         ::fchown(temp.Descriptor(), existing.st_uid, existing.st_gid) != 0)
-      return Failure("keeping its owner", errno);
+      Fail("keeping its owner", errno);
     ::fchmod(temp.Descriptor(), existing.st_mode & 07777);
   }
-  if (const int rc = WriteAll(temp.Descriptor(), Text)) return Failure("writing", rc);
-  if (::fsync(temp.Descriptor()) != 0) return Failure("flushing", errno);
-  if (const int rc = temp.Close()) return Failure("closing", rc);
-  if (const int rc = temp.RenameTo(File)) return Failure("replacing", rc);
+  if (const int rc = WriteAll(temp.Descriptor(), Text)) Fail("writing", rc);
+  if (::fsync(temp.Descriptor()) != 0) Fail("flushing", errno);
+  if (const int rc = temp.Close()) Fail("closing", rc);
+  if (const int rc = temp.RenameTo(File)) Fail("replacing", rc);
   SyncFolder(folder);
-  return {};
 }
 
 void RemoveStaleTemporaryFiles(const fs::path& Path) {
@@ -286,20 +285,17 @@ TFileLock::TFileLock(const fs::path& File) {
   // Beside the file a link names, made or not, so every taker finds the same lock.
   const std::string path = LinkTarget(File).value_or(File).string() + ".lock";
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  handle_ = fd;
-  if (fd < 0) {
-    result_ = ::Failure("cannot open its lock file", errno);
-    return;
-  }
+  if (fd < 0) Fail("cannot open its lock file", errno);
   while (::flock(fd, LOCK_EX) != 0)
-    if (errno != EINTR) {
-      result_ = ::Failure("cannot lock it", errno);
-      return;
+    if (const int error = errno; error != EINTR) {
+      ::close(fd);  // no destructor runs for an object that was never made
+      Fail("cannot lock it", error);
     }
+  handle_ = fd;
 }
 
 TFileLock::~TFileLock() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));  // which ends the lock
+  ::close(static_cast<int>(handle_));  // which ends the lock
 }
 
 fs::path UserConfigFolder() {

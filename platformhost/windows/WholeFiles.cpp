@@ -101,8 +101,12 @@ DWORD WriteAll(HANDLE file, std::string_view data) {
   return 0;
 }
 
-TFileResult Failure(const std::string& step, DWORD error) {
-  return {TFileStatus::fsFailed, step + ": " + SystemErrorText(error)};
+[[noreturn]] void Fail(const std::string& reason) {
+  throw EFileSystemError(Utf8ToString(reason));
+}
+
+[[noreturn]] void Fail(const std::string& step, DWORD error) {
+  Fail(step + ": " + SystemErrorText(error));
 }
 
 std::optional<fs::path> EnvironmentPath(const wchar_t* name) {
@@ -156,20 +160,18 @@ std::optional<fs::path> FinalPath(const fs::path& Path, DWORD Flags) {
 
 }  // namespace
 
-TFileResult ReadWholeFile(const fs::path& File, std::string& Text, const TReadLimits& Limits) {
-  if (!Limits.Below.empty() && !EveryPartExists(File)) return {TFileStatus::fsMissing, {}};
+bool ReadWholeFile(const fs::path& File, std::string& Text, const TReadLimits& Limits) {
+  if (!Limits.Below.empty() && !EveryPartExists(File)) return false;
   TFileHandle file(CreateFileW(File.c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-      return {TFileStatus::fsMissing, {}};
-    return {TFileStatus::fsFailed, SystemErrorText(error)};
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+    Fail(SystemErrorText(error));
   }
   // Only a file on disk is read: a pipe or a device such as NUL or CON is not a file's text.
-  if (GetFileType(file.Get()) != FILE_TYPE_DISK)
-    return {TFileStatus::fsFailed, "not a regular file"};
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) Fail("not a regular file");
   // Where the opened file really lies, every link followed: the name it was opened by may
   // have changed its meaning since it was checked, the handle cannot.
   if (!Limits.Below.empty()) {
@@ -177,41 +179,38 @@ TFileResult ReadWholeFile(const fs::path& File, std::string& Text, const TReadLi
     for (const fs::path& folder : Limits.Below)
       if (std::optional<fs::path> real = FinalPath(folder, FILE_FLAG_BACKUP_SEMANTICS)) folders.push_back(*real);
     const std::optional<fs::path> real = HandlePath(file.Get());
-    if (!real || !LiesBelow(*real, folders)) return {TFileStatus::fsFailed, OutsideReason};
+    if (!real || !LiesBelow(*real, folders)) Fail(OutsideReason);
   }
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size)) return {TFileStatus::fsFailed, SystemErrorText(GetLastError())};
+  if (!GetFileSizeEx(file.Get(), &size)) Fail(SystemErrorText(GetLastError()));
   const uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
-  if (bytes > Limits.MaxBytes) return {TFileStatus::fsFailed, OverLimitReason(bytes, Limits.MaxBytes)};
+  if (bytes > Limits.MaxBytes) Fail(OverLimitReason(bytes, Limits.MaxBytes));
   std::string text;
   text.reserve(static_cast<size_t>(std::min<uint64_t>(bytes, text.max_size())));
   char buffer[65536];
   while (true) {
     DWORD count = 0;
-    if (!ReadFile(file.Get(), buffer, sizeof buffer, &count, nullptr))
-      return {TFileStatus::fsFailed, SystemErrorText(GetLastError())};
+    if (!ReadFile(file.Get(), buffer, sizeof buffer, &count, nullptr)) Fail(SystemErrorText(GetLastError()));
     if (count == 0) break;
     // A file that grows while it is read is held to the limit too.
-    if (text.size() + count > Limits.MaxBytes)
-      return {TFileStatus::fsFailed, OverLimitReason(text.size() + count, Limits.MaxBytes)};
+    if (text.size() + count > Limits.MaxBytes) Fail(OverLimitReason(text.size() + count, Limits.MaxBytes));
     text.append(buffer, count);
   }
   Text = std::move(text);
-  return {};
+  return true;
 }
 
-TFileResult ReplaceWholeFile(const fs::path& File, std::string_view Text) {
+void ReplaceWholeFile(const fs::path& File, std::string_view Text) {
   // Windows refuses to replace a read-only file; so does this, rather than drop the attribute.
   const DWORD attributes = GetFileAttributesW(File.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    return {TFileStatus::fsFailed, "replacing: the file is read-only, so it is kept as it is"};
+    Fail("replacing: the file is read-only, so it is kept as it is");
   TTempFile temp(File.has_parent_path() ? File : fs::path(".") / File);
-  if (const DWORD error = temp.CreateError()) return Failure("cannot create a temporary file", error);
-  if (const DWORD error = WriteAll(temp.Handle(), Text)) return Failure("writing", error);
-  if (!FlushFileBuffers(temp.Handle())) return Failure("flushing", GetLastError());
-  if (const DWORD error = temp.Close()) return Failure("closing", error);
-  if (const DWORD error = temp.MoveTo(File)) return Failure("replacing", error);
-  return {};
+  if (const DWORD error = temp.CreateError()) Fail("cannot create a temporary file", error);
+  if (const DWORD error = WriteAll(temp.Handle(), Text)) Fail("writing", error);
+  if (!FlushFileBuffers(temp.Handle())) Fail("flushing", GetLastError());
+  if (const DWORD error = temp.Close()) Fail("closing", error);
+  if (const DWORD error = temp.MoveTo(File)) Fail("replacing", error);
 }
 
 void RemoveStaleTemporaryFiles(const fs::path& File) {
@@ -241,19 +240,18 @@ TFileLock::TFileLock(const fs::path& File) {
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  handle_ = reinterpret_cast<intptr_t>(file);
-  if (file == INVALID_HANDLE_VALUE) {
-    result_ = ::Failure("cannot open its lock file", GetLastError());
-    return;
-  }
+  if (file == INVALID_HANDLE_VALUE) Fail("cannot open its lock file", GetLastError());
   OVERLAPPED start{};
-  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &start))
-    result_ = ::Failure("cannot lock it", GetLastError());
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &start)) {
+    const DWORD error = GetLastError();
+    CloseHandle(file);  // no destructor runs for an object that was never made
+    Fail("cannot lock it", error);
+  }
+  handle_ = reinterpret_cast<intptr_t>(file);
 }
 
 TFileLock::~TFileLock() {
-  const auto file = reinterpret_cast<HANDLE>(handle_);
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);  // which ends the lock
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));  // which ends the lock
 }
 
 fs::path UserConfigFolder() {

@@ -1,22 +1,24 @@
 // idehost's command line, and that text given on it follows the rule of text in the hive.
 #include <gtest/gtest.h>
 
-#include <variant>
-
 #include "host/files/RegistryFile.h"
 #include "host/process/CommandLine.h"
+#include "tests/support/Raised.h"
 
 namespace {
 
+using idehost::EMalformedInput;
 using idehost::ParseCommandLine;
 using idehost::TCommandLine;
 
+std::string Refusal(const std::vector<std::string>& Arguments) {
+  return RaisedMessage<EMalformedInput>([&] { ParseCommandLine(Arguments); });
+}
+
 TEST(CommandLine, TakesEachOptionAndTheScript) {
-  const auto parsed =
+  const TCommandLine line =
       ParseCommandLine({"--expert", "a.so", "--expert", "b.so", "--registry", "r.reg", "--project", "p.dproj",
                         "--config", "Release", "--platform", "Win64", "--title", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "run.script"});
-  ASSERT_TRUE(std::holds_alternative<TCommandLine>(parsed)) << std::get<std::string>(parsed);
-  const TCommandLine& line = std::get<TCommandLine>(parsed);
   EXPECT_EQ(line.Settings.Experts, (std::vector<std::string>{"a.so", "b.so"}));
   EXPECT_EQ(line.Settings.RegistryFile, std::filesystem::path("r.reg"));
   EXPECT_EQ(line.Settings.ProjectFile, "p.dproj");
@@ -27,20 +29,17 @@ TEST(CommandLine, TakesEachOptionAndTheScript) {
 }
 
 TEST(CommandLine, TheUnitSizeLimitIsWholeMiB) {
-  const auto unset = ParseCommandLine({});
-  EXPECT_EQ(std::get<TCommandLine>(unset).Settings.MaxUnitBytes, uint64_t{256} << 20);
+  EXPECT_EQ(ParseCommandLine({}).Settings.MaxUnitBytes, uint64_t{256} << 20);
   for (const auto& [given, bytes] : {std::pair{"1", uint64_t{1} << 20}, {"4096", uint64_t{4096} << 20}}) {
-    const auto parsed = ParseCommandLine({"--max-unit-size", given, "run.script"});
-    ASSERT_TRUE(std::holds_alternative<TCommandLine>(parsed)) << given;
-    EXPECT_EQ(std::get<TCommandLine>(parsed).Settings.MaxUnitBytes, bytes);
-    EXPECT_EQ(std::get<TCommandLine>(parsed).Script, "run.script");
+    SCOPED_TRACE(given);
+    const TCommandLine parsed = ParseCommandLine({"--max-unit-size", given, "run.script"});
+    EXPECT_EQ(parsed.Settings.MaxUnitBytes, bytes);
+    EXPECT_EQ(parsed.Script, "run.script");
   }
-  for (const char* refused : {"0", "-1", "2.5", "12a", "99999999", ""}) {
-    const auto parsed = ParseCommandLine({"--max-unit-size", refused});
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << refused;
-    EXPECT_EQ(std::get<std::string>(parsed), "--max-unit-size: MIB must be a whole number of MiB from 1 to 9999999");
-  }
-  EXPECT_TRUE(std::holds_alternative<std::string>(ParseCommandLine({"--max-unit-size"})));
+  for (const char* refused : {"0", "-1", "2.5", "12a", "99999999", ""})
+    EXPECT_EQ(Refusal({"--max-unit-size", refused}), "--max-unit-size: MIB must be a whole number of MiB from 1 to 9999999")
+        << refused;
+  EXPECT_NE(Refusal({"--max-unit-size"}), "");
 }
 
 // Bytes that are no UTF-8 are refused as a title, as the hive refuses them in a value.
@@ -59,14 +58,15 @@ TEST(CommandLine, ATitleThatIsNoUtf8IsRefusedAsInTheHive) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto parsed = ParseCommandLine({"--title", c.Bytes});
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-    EXPECT_EQ(std::get<std::string>(parsed), "--title is not valid UTF-8");
+    EXPECT_EQ(Refusal({"--title", c.Bytes}), "--title is not valid UTF-8");
 
     TRegistryHive hive;
-    const auto read = idehost::ParseRegistryText(
-        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=\"" + c.Bytes + "\"\n", u"r.reg", hive);
-    EXPECT_EQ(read.Reason, "r.reg:4: not valid UTF-8");
+    EXPECT_EQ(RaisedMessage<EMalformedInput>([&] {
+                idehost::ParseRegistryText(
+                    "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=\"" + c.Bytes + "\"\n",
+                    u"r.reg", hive);
+              }),
+              "r.reg:4: not valid UTF-8");
     // What the platform decodes from them holds no character they do not spell.
     EXPECT_NE(Utf8ToString(c.Bytes).find(u'\uFFFD'), String::npos);
   }

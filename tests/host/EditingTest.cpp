@@ -22,7 +22,7 @@ namespace {
 
 std::string FileBytes(const std::filesystem::path& File) {
   std::string bytes;
-  EXPECT_EQ(ReadWholeFile(File, bytes).Status, TFileStatus::fsDone) << File;
+  EXPECT_TRUE(ReadWholeFile(File, bytes)) << File;
   return bytes;
 }
 

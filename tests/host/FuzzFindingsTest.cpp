@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/files/RegistryFile.h"
+#include "tests/support/Raised.h"
 
 namespace {
 
@@ -26,21 +27,19 @@ TEST(FuzzFindings, ACarriageReturnInANameIsAFaultOfTheFileItself) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Body);
     TRegistryHive hive;
-    const auto result = ParseRegistryText(std::string(Header) + c.Body, u"r.reg", hive);
-    EXPECT_TRUE(result.Failed());
-    EXPECT_NE(result.Reason.find("r.reg:" + std::to_string(c.Line) + ": " + c.Fragment), std::string::npos)
-        << result.Reason;
+    const std::string error = RaisedMessage<idehost::EMalformedInput>(
+        [&] { ParseRegistryText(std::string(Header) + c.Body, u"r.reg", hive); });
+    EXPECT_NE(error.find("r.reg:" + std::to_string(c.Line) + ": " + c.Fragment), std::string::npos) << error;
   }
 }
 
 TEST(FuzzFindings, ACarriageReturnInQuotedDataReadsAndIsWrittenBackAsHex) {
   TRegistryHive hive;
-  ASSERT_FALSE(
-      ParseRegistryText(std::string(Header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"a\rb\"\n", u"r.reg", hive).Failed());
+  ParseRegistryText(std::string(Header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"a\rb\"\n", u"r.reg", hive);
   const std::string written = RegistryText(hive);
   EXPECT_NE(written.find("\"x\"=hex(1):61,00,0d,00,62,00,00,00"), std::string::npos) << written;
   TRegistryHive again;
-  ASSERT_FALSE(ParseRegistryText(written, u"r.reg", again).Failed());
+  ParseRegistryText(written, u"r.reg", again);
   EXPECT_EQ(RegistryText(again), written);
 }
 
@@ -54,5 +53,5 @@ TEST(FuzzFindings, ALineAddedAfterALastLoneCarriageReturnEndsThatLine) {
   ASSERT_TRUE(edited);
   EXPECT_EQ(*edited, text + "\n\r\n[HKEY_CURRENT_USER\\B]\r\n\"x\"=dword:00000001\r\n");
   TRegistryHive hive;
-  EXPECT_FALSE(ParseRegistryText(*edited, u"r.reg", hive).Failed());
+  EXPECT_NO_THROW(ParseRegistryText(*edited, u"r.reg", hive));
 }

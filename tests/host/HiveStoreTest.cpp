@@ -63,7 +63,7 @@ class HiveStore : public testing::Test {
   std::unique_ptr<idehost::THiveStore> Store(const fs::path& file) {
     bindings_.BindCurrentUserHive(&hive_);
     auto store = std::make_unique<idehost::THiveStore>(
-        hive_, file, [this](const std::string& line, bool) { reports_ += line + "\n"; },
+        hive_, file, [this](const String& notice) { reports_ += StringToUtf8(notice) + "\n"; },
         [this](const Exception& error) { reports_ += StringToUtf8(error.Message()) + "\n"; });
     store->Load();
     return store;

@@ -10,11 +10,13 @@
 #include "host/files/RegistryFile.h"
 #include "platform/rtl/CodePages.h"
 #include "tests/support/PlatformSupport.h"
+#include "tests/support/Raised.h"
 #include "tests/support/TempFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using idehost::EMalformedInput;
 using idehost::ParseRegistryText;
 using idehost::ReadRegistryFile;
 using idehost::TRegistryFileForm;
@@ -97,8 +99,7 @@ TEST_F(RegistryFile, RoundTripKeepsEveryKeyValueAndType) {
   const fs::path file = folder_ / "config" / "idehost" / "registry.reg";
   WriteRegistryFile(hive, file);
   TRegistryHive read;
-  const auto result = ReadRegistryFile(file, read);
-  EXPECT_EQ(result.Status, TFileStatus::fsDone) << result.Reason;
+  EXPECT_TRUE(ReadRegistryFile(file, read));
   EXPECT_TRUE(SameHive(hive, read));
 }
 
@@ -124,7 +125,7 @@ TEST_F(RegistryFile, WritesTheExportFormat) {
 
 TEST_F(RegistryFile, ReadsCrLfAByteOrderMarkCommentsAndWrappedHex) {
   TRegistryHive hive;
-  const auto result = ParseRegistryText(
+  ParseRegistryText(
       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
       "; written by hand\r\n"
       "[hkey_current_user\\Software\\Corvane\\Tracepin\\Setup]\r\n"
@@ -133,7 +134,6 @@ TEST_F(RegistryFile, ReadsCrLfAByteOrderMarkCommentsAndWrappedHex) {
       "  03\r\n"
       "@=dword:1\r\n",
       u"registry.reg", hive);
-  ASSERT_EQ(result.Status, TFileStatus::fsDone) << result.Reason;
   const TRegistryKey* setup = hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup");
   ASSERT_NE(setup, nullptr);
   EXPECT_EQ(setup->FindValue(u"Options")->Data, TextBytes(u"63"));
@@ -168,10 +168,8 @@ TEST_F(RegistryFile, FaultsAreReportedWithTheirLineAndKeepWhatCameBefore) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Body);
     TRegistryHive hive;
-    const auto result =
-        ParseRegistryText("Windows Registry Editor Version 5.00\n\n" + c.Body, u"/cfg/r.reg", hive);
-    EXPECT_TRUE(result.Failed());
-    const std::string& error = result.Reason;
+    const std::string error = RaisedMessage<EMalformedInput>(
+        [&] { ParseRegistryText("Windows Registry Editor Version 5.00\n\n" + c.Body, u"/cfg/r.reg", hive); });
     EXPECT_TRUE(error.starts_with("/cfg/r.reg:" + std::to_string(c.Line) + ": ")) << error;
     EXPECT_NE(error.find(c.Fragment), std::string::npos) << error;
     if (c.Line > 3) {
@@ -226,8 +224,7 @@ TEST_F(RegistryFile, EachFormIsReadAndWrittenBackAsItCame) {
     SCOPED_TRACE(c.Name);
     TRegistryHive hive;
     TRegistryFileForm form = TRegistryFileForm::rffUtf8;
-    const auto result = ParseRegistryText(c.Bytes, u"r.reg", hive, &form);
-    ASSERT_EQ(result.Status, TFileStatus::fsDone) << result.Reason;
+    ParseRegistryText(c.Bytes, u"r.reg", hive, &form);
     EXPECT_EQ(form, c.Form);
     const TRegistryKey* setup = hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup");
     ASSERT_NE(setup, nullptr);
@@ -267,7 +264,7 @@ TEST_F(RegistryFile, Regedit4NamesWhatItCannotHold) {
     for (const TRegistryFileForm form : {TRegistryFileForm::rffUtf8, TRegistryFileForm::rffUtf16}) {
       EXPECT_FALSE(idehost::FormCannotHold(hive, form));
       TRegistryHive read;
-      ASSERT_TRUE(!ParseRegistryText(idehost::RegistryText(hive, form), u"r.reg", read).Failed());
+      ParseRegistryText(idehost::RegistryText(hive, form), u"r.reg", read);
       EXPECT_TRUE(SameHive(read, hive));
     }
   }
@@ -295,9 +292,7 @@ TEST_F(RegistryFile, DamagedUtf16AndRegedit4FilesNameTheirLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TRegistryHive hive;
-    const auto result = ParseRegistryText(c.Bytes, u"r.reg", hive);
-    EXPECT_TRUE(result.Failed());
-    const std::string& error = result.Reason;
+    const std::string error = RaisedMessage<EMalformedInput>([&] { ParseRegistryText(c.Bytes, u"r.reg", hive); });
     EXPECT_TRUE(error.starts_with("r.reg:" + std::to_string(c.Line) + ": ")) << error;
     EXPECT_NE(error.find(c.Fragment), std::string::npos) << error;
   }
@@ -335,8 +330,7 @@ TEST_F(RegistryFile, ImportsTheRegistryEditorsFormsAsItDoes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TRegistryHive hive;
-    const auto result = ParseRegistryText(c.Bytes, u"r.reg", hive);
-    ASSERT_FALSE(result.Failed()) << result.Reason;
+    ParseRegistryText(c.Bytes, u"r.reg", hive);
     EXPECT_EQ(idehost::RegistryText(hive), std::string(header) + "[HKEY_CURRENT_USER]\n\n" + c.Hive);
   }
 }
@@ -370,11 +364,12 @@ TEST_F(RegistryFile, NamesBeyondTheRegistrysLimitsAreRefusedWithTheirLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TRegistryHive hive;
-    const auto result = ParseRegistryText("Windows Registry Editor Version 5.00\n\n" + c.Body, u"r.reg", hive);
+    const std::string error = RaisedMessage<EMalformedInput>(
+        [&] { ParseRegistryText("Windows Registry Editor Version 5.00\n\n" + c.Body, u"r.reg", hive); });
     if (!c.Fault) {
-      EXPECT_FALSE(result.Failed()) << result.Reason;
+      EXPECT_EQ(error, "");
     } else {
-      EXPECT_TRUE(result.Reason.starts_with(c.Fault)) << result.Reason;
+      EXPECT_TRUE(error.starts_with(c.Fault)) << error;
     }
   }
 }
@@ -409,9 +404,7 @@ TEST_F(RegistryFile, TruncatedFilesAreDamaged) {
     const fs::path file = folder_ / "registry.reg";
     WriteAll(file, c.Text);
     TRegistryHive hive;
-    const auto result = ReadRegistryFile(file, hive);
-    EXPECT_TRUE(result.Failed());
-    const std::string& error = result.Reason;
+    const std::string error = RaisedMessage<EMalformedInput>([&] { ReadRegistryFile(file, hive); });
     EXPECT_TRUE(error.starts_with(file.string() + ":" + std::to_string(c.Line) + ": ")) << error;
     EXPECT_NE(error.find(c.Fragment), std::string::npos) << error;
     EXPECT_EQ(hive.FindKey(u"Software\\Corvane\\Tracepin\\Setup") != nullptr, c.KeepsSetup);
@@ -420,15 +413,13 @@ TEST_F(RegistryFile, TruncatedFilesAreDamaged) {
 
 TEST_F(RegistryFile, MissingFileMayBeWrittenUnreadableMayNot) {
   TRegistryHive hive = SettingsHive();
-  const auto missing = ReadRegistryFile(folder_ / "none.reg", hive);
-  EXPECT_EQ(missing.Status, TFileStatus::fsMissing);
+  EXPECT_FALSE(ReadRegistryFile(folder_ / "none.reg", hive));
   EXPECT_TRUE(SameHive(hive, SettingsHive())) << "a missing file leaves the hive as it was";
 
   fs::create_directory(folder_ / "folder.reg");
   for (const fs::path& path : PathsOfOtherThanFiles(folder_ / "folder.reg")) {
-    const auto unreadable = ReadRegistryFile(path, hive);
-    EXPECT_TRUE(unreadable.Failed()) << path;
-    EXPECT_NE(unreadable.Reason.find(path.string() + ": cannot be read"), std::string::npos) << unreadable.Reason;
+    const std::string unreadable = RaisedMessage<EFileSystemError>([&] { ReadRegistryFile(path, hive); });
+    EXPECT_TRUE(unreadable.starts_with(path.string() + ": cannot be read: ")) << path << ": " << unreadable;
   }
 }
 
@@ -475,7 +466,7 @@ TEST_F(RegistryFile, AHiveBehindALinkIsWrittenWhereTheLinkPoints) {
   WriteRegistryFile(SettingsHive(), link);
   EXPECT_TRUE(fs::is_symlink(link));
   TRegistryHive read;
-  ASSERT_EQ(ReadRegistryFile(target, read).Status, TFileStatus::fsDone);
+  ASSERT_TRUE(ReadRegistryFile(target, read));
   EXPECT_TRUE(SameHive(read, SettingsHive()));
 }
 
@@ -508,9 +499,8 @@ TEST_F(RegistryFile, ConcurrentWritersNeverLeaveAHalfWrittenFile) {
   std::thread b(writer, std::cref(second));
   for (int i = 0; i < 200; ++i) {
     TRegistryHive read;
-    const auto result = ReadRegistryFile(file, read);
-    // No ASSERT here: returning would leave the writers running.
-    EXPECT_EQ(result.Status, TFileStatus::fsDone) << result.Reason;
+    // No ASSERT here, and nothing raised: leaving would leave the writers running.
+    EXPECT_EQ(RaisedMessage<Exception>([&] { EXPECT_TRUE(ReadRegistryFile(file, read)); }), "");
     EXPECT_TRUE(SameHive(read, first) || SameHive(read, second));
   }
   a.join();
@@ -552,11 +542,12 @@ TEST_F(RegistryFile, TwoHostsWritingOneHiveLeaveOneWholeFile) {
   size_t wholeReads = 0;
   while (running > 0) {
     TRegistryHive read;
-    const auto result = ReadRegistryFile(hive, read);
-    if (result.Status == TFileStatus::fsMissing) continue;  // before the first write
+    bool found = false;
+    const std::string error = RaisedMessage<Exception>([&] { found = ReadRegistryFile(hive, read); });
+    if (!found && error.empty()) continue;  // before the first write
     // Windows may refuse to open a file while it is being replaced; what is read is whole.
-    if (!Win32StandIn && result.Reason.find(": cannot be read: ") != std::string::npos) continue;
-    EXPECT_EQ(result.Status, TFileStatus::fsDone) << result.Reason;
+    if (!Win32StandIn && error.find(": cannot be read: ") != std::string::npos) continue;
+    EXPECT_EQ(error, "");
     ++wholeReads;
   }
   takeA.join();
@@ -573,7 +564,7 @@ TEST_F(RegistryFile, TwoHostsWritingOneHiveLeaveOneWholeFile) {
     EXPECT_EQ(output->find("registry "), std::string::npos) << *output;  // no damaged hive seen
   }
   TRegistryHive last;
-  ASSERT_EQ(ReadRegistryFile(hive, last).Status, TFileStatus::fsDone);
+  ASSERT_TRUE(ReadRegistryFile(hive, last));
   const TRegistryValue* owner =
       last.FindKey(u"Software\\Race") ? last.FindKey(u"Software\\Race")->FindValue(u"Owner") : nullptr;
   ASSERT_NE(owner, nullptr);

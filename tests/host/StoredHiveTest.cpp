@@ -51,8 +51,7 @@ class StoredHive : public testing::Test {
 
   TRegistryHive HiveOnDisk() const {
     TRegistryHive hive;
-    const auto result = idehost::ReadRegistryFile(Hive(), hive);
-    EXPECT_EQ(result.Status, TFileStatus::fsDone) << result.Reason;
+    EXPECT_TRUE(idehost::ReadRegistryFile(Hive(), hive));
     return hive;
   }
 
@@ -107,8 +106,7 @@ TEST_F(StoredHive, AnAcceptedPageIsWrittenInTheFormTheHiveCameIn) {
     expected.CreateKey(SetupKey).SetValue({u"CodeSiteMsg", REG_SZ, idehost::StringValueData(c.Template)});
     TRegistryHive read;
     idehost::TRegistryFileForm form = idehost::TRegistryFileForm::rffUtf8;
-    const auto result = idehost::ReadRegistryFile(Hive(), read, &form);
-    ASSERT_FALSE(result.Failed()) << result.Reason;
+    ASSERT_TRUE(idehost::ReadRegistryFile(Hive(), read, &form));
     EXPECT_EQ(form, c.Written);
     EXPECT_EQ(TextOf(read.FindKey(SetupKey)->FindValue(u"CodeSiteMsg")), c.Template);
     EXPECT_EQ(FileBytes(Hive()), idehost::RegistryText(expected, c.Written));

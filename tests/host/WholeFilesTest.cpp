@@ -19,6 +19,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a read came to, as the tables name it, and why it failed.
+enum class TRead { Done, Missing, Failed };
+struct TReadOutcome {
+  TRead Status;
+  std::string Reason;
+};
+TReadOutcome ReadOutcome(const fs::path& File, std::string& Text, const TReadLimits& Limits = {}) {
+  try {
+    return {ReadWholeFile(File, Text, Limits) ? TRead::Done : TRead::Missing, {}};
+  } catch (const EFileSystemError& error) {
+    return {TRead::Failed, StringToUtf8(error.Message())};
+  }
+}
+
 // A working folder holding Inside.pas, beside a folder outside holding Outside.pas.
 class TConfinedFolders : public testing::Test {
  protected:
@@ -30,8 +44,8 @@ class TConfinedFolders : public testing::Test {
   }
   ~TConfinedFolders() override { fs::remove_all(root_); }
 
-  TFileResult ReadConfined(const fs::path& File, std::string& Text) {
-    return ReadWholeFile(File, Text, {UINT64_MAX, {work_}});
+  TReadOutcome ReadConfined(const fs::path& File, std::string& Text) {
+    return ReadOutcome(File, Text, {UINT64_MAX, {work_}});
   }
 
   const fs::path root_, work_, outside_;
@@ -41,19 +55,19 @@ TEST_F(TConfinedFolders, ReadsOnlyWhatLiesBelowItsFolders) {
   const struct {
     const char* Name;
     fs::path File;
-    TFileStatus Status;
+    TRead Status;
   } cases[] = {
-      {"a file below", work_ / "sub" / "Inside.pas", TFileStatus::fsDone},
-      {"a file climbing out", work_ / "sub" / ".." / ".." / "outside" / "Outside.pas", TFileStatus::fsFailed},
-      {"a missing folder climbed out of", work_ / "missing" / ".." / "sub" / "Inside.pas", TFileStatus::fsMissing},
-      {"a missing file", work_ / "Missing.pas", TFileStatus::fsMissing},
+      {"a file below", work_ / "sub" / "Inside.pas", TRead::Done},
+      {"a file climbing out", work_ / "sub" / ".." / ".." / "outside" / "Outside.pas", TRead::Failed},
+      {"a missing folder climbed out of", work_ / "missing" / ".." / "sub" / "Inside.pas", TRead::Missing},
+      {"a missing file", work_ / "Missing.pas", TRead::Missing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     std::string text = "before";
-    const TFileResult read = ReadConfined(c.File, text);
+    const TReadOutcome read = ReadConfined(c.File, text);
     EXPECT_EQ(read.Status, c.Status) << read.Reason;
-    EXPECT_EQ(text, c.Status == TFileStatus::fsDone ? "inside" : "before");
+    EXPECT_EQ(text, c.Status == TRead::Done ? "inside" : "before");
   }
 }
 
@@ -66,23 +80,23 @@ TEST_F(TConfinedFolders, LinksCountByWhereTheyLead) {
   const struct {
     const char* Name;
     fs::path File;
-    TFileStatus Status;
+    TRead Status;
   } cases[] = {
-      {"a link to a file outside", work_ / "link.pas", TFileStatus::fsFailed},
-      {"a missing folder before a link outside", work_ / "missing" / ".." / "link.pas", TFileStatus::fsMissing},
-      {"a link to a folder outside", work_ / "linked" / "Outside.pas", TFileStatus::fsFailed},
-      {"a link to a file inside", work_ / "inner.pas", TFileStatus::fsDone},
+      {"a link to a file outside", work_ / "link.pas", TRead::Failed},
+      {"a missing folder before a link outside", work_ / "missing" / ".." / "link.pas", TRead::Missing},
+      {"a link to a folder outside", work_ / "linked" / "Outside.pas", TRead::Failed},
+      {"a link to a file inside", work_ / "inner.pas", TRead::Done},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     std::string text = "before";
-    const TFileResult read = ReadConfined(c.File, text);
+    const TReadOutcome read = ReadConfined(c.File, text);
     EXPECT_EQ(read.Status, c.Status) << read.Reason;
-    EXPECT_EQ(text, c.Status == TFileStatus::fsDone ? "inside" : "before");
+    EXPECT_EQ(text, c.Status == TRead::Done ? "inside" : "before");
   }
   // Unconfined, a link is followed wherever it leads.
   std::string text;
-  EXPECT_EQ(ReadWholeFile(work_ / "link.pas", text).Status, TFileStatus::fsDone);
+  EXPECT_EQ(ReadOutcome(work_ / "link.pas", text).Status, TRead::Done);
   EXPECT_EQ(text, "OUTSIDE");
 }
 
@@ -105,13 +119,13 @@ TEST_F(TConfinedFolders, ASwapWhileOpeningNeverReadsOutside) {
   });
   while (!done) {
     std::string text;
-    if (ReadConfined(name, text).Status == TFileStatus::fsDone) {
+    if (ReadConfined(name, text).Status == TRead::Done) {
       EXPECT_NE(text, "OUTSIDE");
     }
   }
   swapper.join();
   std::string text;
-  EXPECT_EQ(ReadConfined(name, text).Status, TFileStatus::fsDone);  // the last swap leaves a file
+  EXPECT_EQ(ReadConfined(name, text).Status, TRead::Done);  // the last swap leaves a file
 }
 #endif
 
@@ -120,23 +134,23 @@ TEST_F(TConfinedFolders, AFileOverTheLimitIsRefusedUnread) {
   std::ofstream(file) << std::string(1000, 'x');
   const struct {
     uint64_t Limit;
-    TFileStatus Status;
+    TRead Status;
     const char* Reason;
   } cases[] = {
-      {1000, TFileStatus::fsDone, ""},
-      {999, TFileStatus::fsFailed, "It is 1000 bytes, over the limit of 999 bytes"},
+      {1000, TRead::Done, ""},
+      {999, TRead::Failed, "It is 1000 bytes, over the limit of 999 bytes"},
   };
   for (const auto& c : cases) {
     std::string text = "before";
-    const TFileResult read = ReadWholeFile(file, text, {c.Limit, {}});
+    const TReadOutcome read = ReadOutcome(file, text, {c.Limit, {}});
     EXPECT_EQ(read.Status, c.Status) << c.Limit;
     EXPECT_EQ(read.Reason, c.Reason);
-    EXPECT_EQ(text.size(), c.Status == TFileStatus::fsDone ? 1000u : 6u);
+    EXPECT_EQ(text.size(), c.Status == TRead::Done ? 1000u : 6u);
   }
   // Sizes from a MiB on are said in MiB, rounded up to a tenth.
   fs::resize_file(file, (uint64_t{300} << 20) + 1);
   std::string text;
-  EXPECT_EQ(ReadWholeFile(file, text, {uint64_t{256} << 20, {}}).Reason, "It is 300.1 MiB, over the limit of 256 MiB");
+  EXPECT_EQ(ReadOutcome(file, text, {uint64_t{256} << 20, {}}).Reason, "It is 300.1 MiB, over the limit of 256 MiB");
 }
 
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
