@@ -1,5 +1,7 @@
 #include "host/serve/PageRequests.h"
 
+#include <algorithm>
+
 #include "host/face/IDEFace.h"
 #include "host/files/ProjectLoader.h"
 #include "host/files/Utf8Path.h"
@@ -265,7 +267,7 @@ TPageResponse TPageRequests::Read(const TPageRequest& Request) {
 }
 
 TPageResponse TPageRequests::Act(const TPageRequest& Request) {
-  if (Request.Path != "/api/action" && Request.Path != "/api/answer")
+  if (Request.Path != "/api/action" && Request.Path != "/api/answer" && Request.Path != "/api/question")
     return ErrorResponse(404, "no such action");
   json action;
   try {
@@ -274,6 +276,7 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
     return ErrorResponse(400, "the body is no JSON");
   }
   if (!action.is_object()) return ErrorResponse(400, "the body must be a JSON object");
+  if (Request.Path == "/api/question") return Question(action);
   if (Request.Path == "/api/answer") {
     const auto ok = action.find("ok");
     if (ok == action.end() || !ok->is_boolean()) return ErrorResponse(400, "ok must be true or false");
@@ -293,7 +296,7 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
     Answer(answer);
     return JsonResponse({{"answered", true}});
   }
-  if (!modal_.is_null()) return ErrorResponse(409, "a dialog is open: answer it first");
+  if (!modal_.is_null() || !question_.is_null()) return ErrorResponse(409, "a dialog is open: answer it first");
   if (ide_.HasShutDown()) return ErrorResponse(409, "the IDE has shut down");
   std::string line;
   try {
@@ -314,6 +317,32 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
   json reply = ActionReply(line, action);
   reply["errors"] = ErrorRecords(record_.LastEntry());
   return JsonResponse(reply);
+}
+
+TPageResponse TPageRequests::Question(const json& Body) {
+  if (const auto file = Body.find("save"); file != Body.end()) {
+    if (!modal_.is_null() || !question_.is_null()) return ErrorResponse(409, "a dialog is open: answer it first");
+    if (ide_.HasShutDown()) return ErrorResponse(409, "the IDE has shut down");
+    const auto modified = [&](const ComPtr<TEditBuffer>& open) {
+      return open->Modified() && file->is_string() && ide_.DisplayName(open->GetFileName()) == file->get<std::string>();
+    };
+    const std::vector<ComPtr<TEditBuffer>> open = ide_.Services().OpenBuffers();
+    if (std::none_of(open.begin(), open.end(), modified)) return ErrorResponse(400, "save names no modified open file");
+    question_ = {{"id", ++questionsAsked_}, {"text", "Save changes to " + file->get<std::string>() + "?"},
+                 {"buttons", {"yes", "no", "cancel"}}};
+    return JsonResponse({{"asked", questionsAsked_}});
+  }
+  const auto id = Body.find("id"), choice = Body.find("choice");
+  if (id == Body.end() || choice == Body.end() || !choice->is_string())
+    return ErrorResponse(400, "a question is asked with save, answered with id and choice");
+  // Another tab may have answered it first: this answer comes too late.
+  if (question_.is_null() || *id != question_["id"]) return ErrorResponse(409, "that question is no longer open");
+  const json& buttons = question_["buttons"];
+  if (std::find(buttons.begin(), buttons.end(), *choice) == buttons.end())
+    return ErrorResponse(400, "the choice must be one of the question's buttons");
+  questionAnswered_ = {{"id", *id}, {"choice", *choice}};
+  question_ = nullptr;
+  return JsonResponse({{"answered", true}});
 }
 
 // What an action changed, in its own reply, so the page draws it without asking again: the
@@ -419,6 +448,8 @@ json TPageRequests::State() const {
   json state = {{"files", files},
                 {"top", topIndex},
                 {"modal", modal_},
+                {"question", question_},
+                {"answered", questionAnswered_},
                 {"options", ide_.View().OptionsDialog != nullptr},
                 {"shutDown", ide_.HasShutDown()},
                 {"title", Utf8(ide_.Settings().Title)},

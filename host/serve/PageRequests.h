@@ -64,6 +64,10 @@ class TPageRequests {
  private:
   TPageResponse Read(const TPageRequest& Request);
   TPageResponse Act(const TPageRequest& Request);
+  // The page's own question before File > Shut down: whether to save a modified file (asked
+  // with {"save": FILE}, answered with {"id", "choice"}). idehost holds it so that every tab
+  // shows it until one answers; the tab that asked acts on the answer.
+  TPageResponse Question(const nlohmann::json& Body);
   std::string ActionLine(const nlohmann::json& Action) const;
   std::string DeclaredLine(const TCommand& Command, const nlohmann::json& Arguments) const;
   // The name an open line gives a file the page names; EScriptError when the page may not open it.
@@ -91,6 +95,9 @@ class TPageRequests {
   nlohmann::json modal_;  // null while no dialog waits
   int modalsOpened_ = 0;
   std::optional<TDialogAnswer> answer_;
+  nlohmann::json question_;          // null while none waits
+  nlohmann::json questionAnswered_;  // the last one answered: its id and the choice
+  int questionsAsked_ = 0;
 };
 
 }  // namespace idehost

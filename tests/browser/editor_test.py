@@ -379,9 +379,19 @@ class EditingTest(EditorCase):
         self.assertFalse(state['shutDown'])
         self.assertTrue(state['files'][state['top']]['modified'])
         self.assertNotIn('quit', self.recorded())
+        # The question shows in every tab, and an answer in any closes it in all.
+        first = self.browser.current_window_handle
+        self.browser.switch_to.new_window('tab')
+        self.browser.get(self.served.url)
+        second = self.browser.current_window_handle
+        self.browser.switch_to.window(first)
         self.menu('menu-shutdown')
         self.wait_for(lambda: self.dialog_button('Yes'), 'the question again')
+        self.browser.switch_to.window(second)
+        self.wait_for(lambda: message() == f'Save changes to {self.top_file()}?', 'the question in the other tab')
         self.press(Keys.ENTER)
+        self.dialog_closed()
+        self.browser.switch_to.window(first)
         self.wait_for(lambda: 'shut down' in self.browser.find_element(By.ID, 'status').text, 'the shut-down')
         # The IDE's clock may record a wait between them on a slow machine.
         self.assertEqual([line for line in self.script() if not line.startswith('wait ')][-2:], ['save', 'quit'])

@@ -483,3 +483,29 @@ TEST(PageRequests, EditingAndBreakpointActionsReplay) {
 }
 
 }  // namespace
+
+// File > Shut down's save question is held for every tab until one answers: it names a
+// modified file, stops the actions while it waits, and takes one answer of its buttons.
+TEST(PageRequests, TheSaveQuestionWaitsForOneAnswer) {
+  TInWorkFolder inWork;
+  TServedHost host;
+  host.Act(OpenGreeter);
+  const auto question = [&](const std::string& Body) { return host.Handle(Action(Body, "/api/question")); };
+  EXPECT_EQ(question(R"({"save":"examples/Greeter/GreeterMain.pas"})").Status, 400) << "not modified";
+  host.Act(R"({"command":"type","arguments":["X"]})");
+  const nlohmann::json asked =
+      nlohmann::json::parse(question(R"({"save":"examples/Greeter/GreeterMain.pas"})").Body);
+  const nlohmann::json shown = host.Json(Read("/api/state"))["question"];
+  EXPECT_EQ(shown["id"], asked["asked"]);
+  EXPECT_EQ(shown["text"], "Save changes to examples/Greeter/GreeterMain.pas?");
+  EXPECT_EQ(question(R"({"save":"examples/Greeter/GreeterMain.pas"})").Status, 409) << "one at a time";
+  EXPECT_EQ(host.Handle(Action(R"({"command":"save"})")).Status, 409) << "no action while it waits";
+  const std::string id = asked["asked"].dump();
+  EXPECT_EQ(question(R"({"id":)" + id + R"(,"choice":"ok"})").Status, 400) << "not one of its buttons";
+  EXPECT_EQ(question(R"({"id":)" + id + R"(,"choice":"no"})").Status, 200);
+  EXPECT_EQ(question(R"({"id":)" + id + R"(,"choice":"yes"})").Status, 409) << "another tab answered first";
+  const nlohmann::json state = host.Json(Read("/api/state"));
+  EXPECT_TRUE(state["question"].is_null());
+  EXPECT_EQ(state["answered"], nlohmann::json({{"id", asked["asked"]}, {"choice", "no"}}));
+  EXPECT_EQ(host.Record().ScriptText().find("question"), std::string::npos) << "the page's own, not a line";
+}

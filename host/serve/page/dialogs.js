@@ -40,7 +40,7 @@ let focusBeforeDialog = null;
 function closeDialog() {
   const wasOpen = dialogOpen();
   $('overlay').hidden = true;
-  $('dialog').dataset.kind = $('dialog').dataset.modal = '';
+  $('dialog').dataset.kind = $('dialog').dataset.modal = $('dialog').dataset.question = '';
   $('dialog').replaceChildren();
   const back = focusBeforeDialog && focusBeforeDialog !== document.body && document.contains(focusBeforeDialog);
   if (wasOpen) (back ? focusBeforeDialog : $('editor')).focus();
@@ -160,17 +160,34 @@ function showErrors(records) {
   openDialog('error', BoxTitles['error-box'], body, [['OK', closeDialog]], boxIcon('error-box'));
 }
 
-// Asks whether to save a modified file before the IDE shuts down: gives 'yes', 'no' or 'cancel'.
-function askToSave(name) {
-  return new Promise((resolve) => {
-    const body = document.createElement('div');
-    body.className = 'message';
-    body.textContent = `Save changes to ${name}?`;
-    const choose = (choice) => () => { closeDialog(); resolve(choice); };
-    openDialog('save-before-shutdown', BoxTitles.confirmation, body,
-               [[BoxButtons.yes, choose('yes'), 'default'], [BoxButtons.no, choose('no')],
-                [BoxButtons.cancel, choose('cancel'), 'cancel']], boxIcon('confirmation'));
-  });
+// Asks whether to save a modified file before the IDE shuts down: gives 'yes', 'no' or
+// 'cancel'. idehost holds the question, so every tab shows it and whichever answers closes it
+// in all; this tab is told the answer by the state.
+async function askToSave(name) {
+  const asked = await act({save: name}, '/api/question');
+  if (!asked?.asked) return 'cancel';
+  return new Promise((resolve) => { questionsAsked.set(asked.asked, resolve); settleQuestions(); });
+}
+const questionsAsked = new Map();  // the id of each question this tab asked, and who awaits its answer
+
+// Gives each question this tab asked its answer, once the state has it.
+function settleQuestions() {
+  for (const [id, resolve] of questionsAsked) {
+    const choice = state.answered?.id === id ? state.answered.choice : state.question?.id === id ? null : 'cancel';
+    if (choice) { questionsAsked.delete(id); resolve(choice); }
+  }
+}
+
+function showQuestion(question) {
+  $('dialog').dataset.question = question.id;
+  const body = document.createElement('div');
+  body.className = 'message';
+  body.textContent = question.text;
+  const answer = (choice) => () => { closeDialog(); act({id: question.id, choice}, '/api/question'); };
+  openDialog('question', BoxTitles.confirmation, body,
+             question.buttons.map((name) => [BoxButtons[name] || name, answer(name),
+                                             name === 'yes' ? 'default' : name === 'cancel' ? 'cancel' : '']),
+             boxIcon('confirmation'));
 }
 
 function drawControl(control) {

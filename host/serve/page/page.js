@@ -73,8 +73,11 @@ function afterNextFrame(work) {
 async function showDialogs(redrawDialogs) {
   const shown = $('dialog').dataset.kind;
   if (state.modal) { if (shown !== 'modal' || $('dialog').dataset.modal !== String(state.modal.id)) showModal(state.modal); }
-  else if (state.options) { if (redrawDialogs || shown !== 'options') await showOptions(); }
-  else if ($('dialog').dataset.kind === 'modal' || $('dialog').dataset.kind === 'options') closeDialog();
+  else if (state.question) {
+    if (shown !== 'question' || $('dialog').dataset.question !== String(state.question.id)) showQuestion(state.question);
+  } else if (state.options) { if (redrawDialogs || shown !== 'options') await showOptions(); }
+  else if (['modal', 'options', 'question'].includes(shown)) closeDialog();
+  settleQuestions();
 }
 
 // File > Shut down first asks, for each modified file, whether to save it: Cancel, or a save
