@@ -71,10 +71,10 @@ class TIDEFace {
   virtual TServicesCore& Services() const = 0;
   // The process-wide globals, bound while the IDE lives.
   virtual TProcessBindings& Bindings() = 0;
-  virtual TRegistryHive& Hive() = 0;
+  virtual const TRegistryHive& Hive() const = 0;
   virtual THiveStore& HiveStore() = 0;
   virtual const std::filesystem::path& RegistryFile() const = 0;
-  virtual TPluginLoader& Plugins() = 0;
+  virtual const TPluginLoader& Plugins() const = 0;
 
   // Opens a file in the editor, creating the editor window on the first open.
   virtual void OpenFile(const std::string& Path) = 0;

@@ -35,9 +35,9 @@ class TIDEHost : public TObject, public TIDEFace {
   const THostSettings& Settings() const override { return settings_; }
   TServicesCore& Services() const override { return *services_; }
   TProcessBindings& Bindings() override { return bindings_; }
-  TRegistryHive& Hive() override { return hive_; }
+  const TRegistryHive& Hive() const override { return hive_; }
   THiveStore& HiveStore() override { return hiveStore_; }
-  TPluginLoader& Plugins() override { return plugins_; }
+  const TPluginLoader& Plugins() const override { return plugins_; }
   const std::filesystem::path& RegistryFile() const override { return registryFile_; }
 
   void OpenFile(const std::string& Path) override;
