@@ -422,6 +422,25 @@ class RefusedSaveTest(EditorCase):
         self.assertEqual(self.js('return document.activeElement.id'), 'editor')
 
 
+class DrawnWidthTest(EditorCase):
+    """A line whose characters are not all one cell wide (form feeds and a soft hyphen draw
+    none, as a CJK character draws two): the mouse lands on the character it points at."""
+
+    def unit_on_top(self):
+        unit = os.path.join(self.work, 'Widths.pas')
+        with open(unit, 'wb') as f:
+            f.write(b'unit Widths;\r\ninterface\r\nimplementation\r\n{\x0c\x0c\xad}  FCount := 1;\r\nend.\r\n')
+        return unit
+
+    def test_clicks_and_drags_land_on_the_drawn_characters(self):
+        # Line 4: '{', two form feeds, a soft hyphen, '}', two blanks, then "FCount := 1;" from column 8.
+        self.click_at(4, 8)
+        self.wait_for(lambda: self.drawn() == [4, 8, ''], 'the caret before FCount')
+        self.drag((4, 19), (4, 8))
+        self.wait_for(lambda: self.drawn() == [4, 8, 'FCount := 1'], 'the block')
+        self.assertEqual(self.settled()['block'], {'fromLine': 4, 'fromCol': 8, 'toLine': 4, 'toCol': 19})
+
+
 class FocusTest(EditorCase):
     """What is chosen with the mouse, or in the list of open files, gives the keyboard back to the editor."""
 

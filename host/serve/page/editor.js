@@ -239,10 +239,27 @@ function positionAt(x, y, clampToView = false) {
     offsetY = Math.min(Math.max(y, box.top), box.top + editor.clientHeight - 1) - space.top;
   }
   const line = Math.min(Math.max(Math.floor(offsetY / LineHeight) + 1, 1), file.lines);
-  let col = Math.max(Math.round((x - space.left - GutterWidth - TextPadding) / characterWidth()) + 1, 1);
+  let col = drawnColumn(line, x) ??
+            Math.max(Math.round((x - space.left - GutterWidth - TextPadding) / characterWidth()) + 1, 1);
   const text = heldLine(line);
   if (text !== undefined) col = Math.min(col, text.length + 1);
   return {line, col};
+}
+
+// The column nearest x on a drawn row, from where the browser drew its characters: they differ
+// in width (a CJK character takes two cells of the editor's font, a control character none).
+// Undefined where the row is not drawn.
+function drawnColumn(line, x) {
+  const text = $('editor-lines').querySelector(`.line[data-line="${line}"] .text`);
+  if (!text) return undefined;
+  const box = text.getBoundingClientRect(), shown = editor.getBoundingClientRect();
+  const inside = Math.min(Math.max(x, box.left, shown.left), shown.left + editor.clientWidth - 1);
+  const at = document.caretPositionFromPoint(inside, box.top + box.height / 2);
+  if (!at || !text.contains(at.offsetNode)) return undefined;
+  const before = document.createRange();
+  before.setStart(text, 0);
+  before.setEnd(at.offsetNode, at.offset);
+  return before.toString().length + 1;
 }
 
 function inGutter(x) { return x < $('editor-space').getBoundingClientRect().left + GutterWidth; }
