@@ -101,9 +101,9 @@ class TCommand {
   // The usage with its remark, as help lists it.
   std::string HelpLine() const;
 
-  // The parameters a line of Count arguments writes: those of level 0 up to the level given,
-  // or none when no level has that many. A rest takes one argument or more when CountsWords,
-  // exactly one otherwise (as the page gives each its own field).
+  // How deep into the optional parts a line of Count arguments goes: it writes every parameter
+  // of that level or a lower one; none when no level takes that many. A rest takes one
+  // argument or more when CountsWords (a line's words), else exactly one (the page's fields).
   std::optional<int> LevelOf(size_t Count, bool CountsWords) const;
   // Reads a line's arguments (after the command and its blanks, as written): EScriptUsage when
   // they do not follow the usage, EScriptError naming the one out of its range.
