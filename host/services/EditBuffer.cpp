@@ -117,8 +117,20 @@ void TEditBuffer::TypeText(const String& Text) {
   Insert(TEditKind::ekTyping, Text);
 }
 
+// A paste takes the file's own line break, whichever the text was copied with.
 void TEditBuffer::Paste(const String& Text) {
-  Insert(TEditKind::ekOther, Text);
+  const std::string_view lineBreak = LineBreak();
+  String pasted;
+  pasted.reserve(Text.size());
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] != u'\r' && Text[i] != u'\n') {
+      pasted += Text[i];
+      continue;
+    }
+    if (Text[i] == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n') ++i;
+    pasted.append(lineBreak.begin(), lineBreak.end());
+  }
+  Insert(TEditKind::ekOther, pasted);
 }
 
 void TEditBuffer::Insert(TEditKind Kind, const String& Text) {

@@ -358,10 +358,17 @@ class EditingTest(EditorCase):
                 self.settled()
                 self.assertEqual(marked(line), on, f'line {line}')
         self.js('const data = new DataTransfer();'
-                'data.setData("text/plain", "Pasted");'
+                'data.setData("text/plain", "Pasted\\r\\nhere");'
                 'document.getElementById("editor").dispatchEvent(new ClipboardEvent("paste", {clipboardData: data}));')
         self.settled()
-        self.assertEqual(self.line_text(35), '  IPastednc(FCount);')
+        self.assertEqual([self.line_text(35), self.line_text(36)], ['  IPasted', 'herenc(FCount);'])
+        # The pasted break is the file's own: this one breaks its lines with LF alone.
+        self.chord(Keys.CONTROL, 's')
+        self.wait_for(lambda: not self.settled()['files'][0]['modified'], 'the save')
+        with open(self.copy, 'rb') as saved:
+            text = saved.read()
+        self.assertIn(b'  IPasted\nherenc(FCount);', text)
+        self.assertNotIn(b'\r', text)
 
 
     def test_shut_down_asks_to_save_a_modified_file(self):

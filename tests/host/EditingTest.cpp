@@ -73,6 +73,23 @@ TEST(Editing, TheBreakANewLineTakesIsTheTextsFirst) {
   for (const auto& c : cases) EXPECT_EQ(TEditBuffer(u"a.pas", c.Text).LineBreak(), c.Break) << c.Text;
 }
 
+TEST(Editing, APasteTakesTheFilesLineBreak) {
+  const struct {
+    std::string Text;
+    std::u16string Pasted;
+    std::string After;
+  } cases[] = {{"a\nb", u"x\r\ny\rz\n", "x\ny\nz\na\nb"},
+               {"a\r\nb", u"x\ny\r\n", "x\r\ny\r\na\r\nb"},
+               {"a\rb", u"x\r\n\n", "x\r\ra\rb"},
+               {"ab", u"x\ny", "x\r\nyab"}};
+  for (const auto& c : cases) {
+    ComPtr<TEditBuffer> buffer(new TEditBuffer(u"a.pas", c.Text));
+    buffer->SetCursor({1, 1});
+    buffer->Paste(c.Pasted);
+    EXPECT_EQ(buffer->Text(), c.After) << c.Text;
+  }
+}
+
 // A page holding lines tells by the version that another has edited them, even within one
 // run of typing and with the line count unchanged.
 TEST(Editing, EveryChangeOfTheTextChangesItsVersionAndNothingElseDoes) {

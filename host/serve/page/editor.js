@@ -589,7 +589,8 @@ editor.addEventListener('keydown', (event) => {
 editor.addEventListener('paste', (event) => {
   event.preventDefault();
   const text = event.clipboardData?.getData('text/plain');
-  if (text) typed(text); else act({command: 'paste'});
+  // As the IDE's paste does, the text takes the file's own line break.
+  if (text) typed(text.replace(/\r\n|\r|\n/g, topFile().lineBreak)); else act({command: 'paste'});
 });
 for (const [kind, command] of [['copy', 'copy'], ['cut', 'cut']]) {
   editor.addEventListener(kind, (event) => {
