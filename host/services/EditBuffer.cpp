@@ -27,6 +27,34 @@ const std::vector<TEditBuffer::TLineRange>& TEditBuffer::Lines() const {
   return lines_;
 }
 
+void TEditBuffer::TextChanged(size_t Offset, size_t Removed, size_t Inserted) {
+  if (!linesKnown_) return TextChanged();
+  ++textVersion_;
+  // From the line before the change, whose break may now pair with what came (a CR, then an
+  // LF), up to the first line the change left whole, which keeps its start moved by the change.
+  const auto lineOf = [&](size_t At) {
+    return static_cast<size_t>(std::upper_bound(lines_.begin(), lines_.end(), At,
+                                                [](size_t at, const TLineRange& line) { return at < line.Start; }) -
+                               lines_.begin()) - 1;
+  };
+  const size_t first = lineOf(Offset) - (lineOf(Offset) > 0 ? 1 : 0);
+  const size_t kept = lineOf(Offset + Removed) + 1;
+  const auto moved = [&](size_t At) { return At - Removed + Inserted; };
+  const size_t end = kept < lines_.size() ? moved(lines_[kept].Start) : text_.size();
+  std::vector<TLineRange> cut;
+  size_t start = lines_[first].Start;
+  for (size_t i = start; i < end; ++i) {
+    if (text_[i] != '\r' && text_[i] != '\n') continue;
+    cut.push_back({start, i});
+    if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (kept == lines_.size()) cut.push_back({start, text_.size()});
+  for (size_t i = kept; i < lines_.size(); ++i) lines_[i] = {moved(lines_[i].Start), moved(lines_[i].End)};
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first), lines_.begin() + static_cast<std::ptrdiff_t>(kept));
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(first), cut.begin(), cut.end());
+}
+
 std::string_view TEditBuffer::LineBytes(int32_t Line) const {
   const std::vector<TLineRange>& lines = Lines();
   if (Line < 1 || static_cast<size_t>(Line) > lines.size()) return {};
@@ -261,7 +289,7 @@ void TEditBuffer::ApplyStep(size_t Offset, size_t Count, std::string_view Bytes,
                  Offset == Lines()[first].Start, Offset + Count < Lines()[last].End};
     }
     text_.erase(Offset, Count);
-    TextChanged();
+    TextChanged(Offset, Count, 0);
     if (told && removal.Removed > 0) lineObserver_(removal);
   }
   if (!Bytes.empty()) {
@@ -271,7 +299,7 @@ void TEditBuffer::ApplyStep(size_t Offset, size_t Count, std::string_view Bytes,
       insertion = {static_cast<int32_t>(line) + 1, 0, -LineCount(), Offset == Lines()[line].Start, false};
     }
     text_.insert(Offset, Bytes);
-    TextChanged();
+    TextChanged(Offset, 0, Bytes.size());
     if (told) {
       insertion.Inserted += LineCount();
       if (insertion.Inserted > 0) lineObserver_(insertion);

@@ -192,6 +192,9 @@ class TEditBuffer : public TInterfaced<IOTAEditBuffer> {
     linesKnown_ = false;
     ++textVersion_;
   }
+  // After Removed bytes at Offset gave way to Inserted ones: the lines around them are cut
+  // anew and those after moved, so a key costs its own line, not a split of the whole text.
+  void TextChanged(size_t Offset, size_t Removed, size_t Inserted);
 
   String fileName_;
   std::string text_;

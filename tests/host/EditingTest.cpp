@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 
 #include "host/process/IDE.h"
@@ -87,6 +88,35 @@ TEST(Editing, APasteTakesTheFilesLineBreak) {
     buffer->SetCursor({1, 1});
     buffer->Paste(c.Pasted);
     EXPECT_EQ(buffer->Text(), c.After) << c.Text;
+  }
+}
+
+// The lines an edit leaves are those of the text cut afresh, however the edit meets the
+// breaks (a CR typed before an LF, a break deleted between a CR and an LF, padding past the end).
+TEST(Editing, AnEditCutsTheLinesAsTheWholeTextWouldBe) {
+  std::mt19937 random(17);
+  const auto pick = [&](int Count) { return static_cast<int>(random() % static_cast<unsigned>(Count)); };
+  const auto piece = [&] {
+    static constexpr char16_t Characters[] = u"ab\r\n";
+    String text;
+    for (int i = pick(4); i >= 0; --i) text += Characters[pick(4)];
+    return text;
+  };
+  ComPtr<TEditBuffer> buffer(new TEditBuffer(u"a.pas", "a\r\nb\rc\nd"));
+  for (int edit = 0; edit < 2000; ++edit) {
+    const TOTAEditPos at{static_cast<int16_t>(pick(4) + 1), pick(buffer->LineCount() + 1) + 1};
+    switch (pick(6)) {
+      case 0: buffer->SetCursor(at); buffer->TypeText(piece()); break;
+      case 1: buffer->SetCursor(at); buffer->DeleteBackward(); break;
+      case 2: buffer->SetCursor(at); buffer->DeleteForward(); break;
+      case 3: buffer->SelectBlock(at, {static_cast<int16_t>(pick(4) + 1), pick(buffer->LineCount()) + 1}); buffer->TypeText(piece()); break;
+      case 4: buffer->Undo(); break;
+      default: buffer->Redo(); break;
+    }
+    ComPtr<TEditBuffer> fresh(new TEditBuffer(u"a.pas", buffer->Text()));
+    ASSERT_EQ(buffer->LineCount(), fresh->LineCount()) << "edit " << edit;
+    for (int32_t line = 1; line <= fresh->LineCount(); ++line)
+      ASSERT_EQ(buffer->LineBytes(line), fresh->LineBytes(line)) << "edit " << edit << ", line " << line;
   }
 }
 
