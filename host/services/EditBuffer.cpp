@@ -286,23 +286,26 @@ void TEditBuffer::ApplyStep(size_t Offset, size_t Count, std::string_view Bytes,
     if (told) {
       const size_t first = LineIndexOf(Offset), last = LineIndexOf(Offset + Count);
       removal = {static_cast<int32_t>(first) + 1, static_cast<int32_t>(last - first), 0,
-                 Offset == Lines()[first].Start, Offset + Count < Lines()[last].End};
+                 Offset == Lines()[first].Start, Offset + Count < Lines()[last].End,
+                 true, EditPosOf(Offset).Col, EditPosOf(Offset + Count).Col};
     }
     text_.erase(Offset, Count);
     TextChanged(Offset, Count, 0);
-    if (told && removal.Removed > 0) lineObserver_(removal);
+    if (told) lineObserver_(removal);
   }
   if (!Bytes.empty()) {
     TLineChange insertion;
     if (told) {
       const size_t line = LineIndexOf(Offset);
-      insertion = {static_cast<int32_t>(line) + 1, 0, -LineCount(), Offset == Lines()[line].Start, false};
+      insertion = {static_cast<int32_t>(line) + 1, 0, -LineCount(), Offset == Lines()[line].Start, false,
+                   false, EditPosOf(Offset).Col, 0};
     }
     text_.insert(Offset, Bytes);
     TextChanged(Offset, 0, Bytes.size());
     if (told) {
       insertion.Inserted += LineCount();
-      if (insertion.Inserted > 0) lineObserver_(insertion);
+      insertion.EndColumn = EditPosOf(Offset + Bytes.size()).Col;
+      lineObserver_(insertion);
     }
   }
 }
@@ -403,14 +406,13 @@ size_t TEditBuffer::ReachPosition(TOTAEditPos Pos, TUndoUnit& Unit) {
 }
 
 TOTAEditPos TEditBuffer::EditPosOf(size_t Offset) const {
-  const std::vector<TLineRange>& lines = Lines();
-  auto line = std::find_if(lines.rbegin(), lines.rend(),
-                           [&](const TLineRange& range) { return range.Start <= Offset; });
-  const size_t units = AnsiToString(std::string_view(text_).substr(line->Start, Offset - line->Start)).size();
+  const size_t index = LineIndexOf(Offset);
+  const size_t start = Lines()[index].Start;
+  const size_t units = AnsiToString(std::string_view(text_).substr(start, Offset - start)).size();
   // An edit position's column cannot say more than 32767: past that the cursor stays at the
   // last column it can name, as the editor's own cursor does at its line-length limit.
   const size_t column = std::min<size_t>(units + 1, INT16_MAX);
-  return {static_cast<int16_t>(column), static_cast<int32_t>(std::distance(line, lines.rend()))};
+  return {static_cast<int16_t>(column), static_cast<int32_t>(index) + 1};
 }
 
 TEditReader::TEditReader(ComPtr<TEditBuffer> Buffer) : buffer_(std::move(Buffer)) {

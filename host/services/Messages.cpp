@@ -1,5 +1,7 @@
 #include "host/services/Messages.h"
 
+#include <tuple>
+
 namespace idehost {
 
 void TMessageServices::AddToolMessage(const String& FileName, const String& MessageStr,
@@ -15,7 +17,8 @@ void TMessageServices::ShowMessageView(const ComPtr<IOTAMessageGroup>&) {
 
 void TMessageServices::MoveLines(const String& FileName, const TLineChange& Change) {
   for (TToolMessage& message : messages_)
-    if (SameText(message.FileName, FileName)) message.Line = Change.LineAfter(message.Line).value_or(Change.Line);
+    if (SameText(message.FileName, FileName))
+      std::tie(message.Line, message.Column) = Change.PlaceAfter(message.Line, message.Column);
 }
 
 void TMessageServices::Clear() {

@@ -263,6 +263,37 @@ TEST(Editing, BreakpointsAndMessagesFollowTheirLines) {
   }
 }
 
+// A message's column follows the text after it on its line, as its line does.
+TEST(Editing, MessageColumnsFollowTheirText) {
+  using TPlace = std::pair<int32_t, int32_t>;  // line, column
+  const struct {
+    const char* What;
+    std::function<void(TEditBuffer&)> Edit;
+    TPlace D, Y;  // of the messages at "d" (line 1, column 4) and at "y" (line 2, column 2)
+  } cases[] = {
+      {"typed before", [](TEditBuffer& b) { b.SetCursor({2, 1}); b.TypeText(u"XY"); }, {1, 6}, {2, 2}},
+      {"typed after", [](TEditBuffer& b) { b.SetCursor({5, 1}); b.TypeText(u"XY"); }, {1, 4}, {2, 2}},
+      {"deleted before", [](TEditBuffer& b) { b.SelectBlock({2, 1}, {4, 1}); b.DeleteForward(); }, {1, 2}, {2, 2}},
+      {"deleted with it", [](TEditBuffer& b) { b.SelectBlock({3, 1}, {6, 1}); b.DeleteForward(); }, {1, 3}, {2, 2}},
+      {"split before", [](TEditBuffer& b) { b.SetCursor({3, 1}); b.TypeText(u"\r\n"); }, {2, 2}, {3, 2}},
+      {"lines typed before", [](TEditBuffer& b) { b.SetCursor({3, 1}); b.TypeText(u"X\r\nY"); }, {2, 3}, {3, 2}},
+      {"joined to the line above", [](TEditBuffer& b) { b.SetCursor({1, 2}); b.DeleteBackward(); }, {1, 4}, {1, 8}},
+      {"undone", [](TEditBuffer& b) { b.SetCursor({2, 1}); b.TypeText(u"XY"); b.Undo(); }, {1, 4}, {2, 2}},
+  };
+  for (const auto& c : cases) {
+    TProcessBindings bindings;
+    TServicesCore host{bindings};
+    const ComPtr<TEditBuffer> buffer = host.OpenText(u"A.pas", "abcdef\r\nxyz");
+    Pointer ref = nullptr;
+    host.Messages().AddToolMessage(u"A.pas", u"d", u"p", 1, 4, nullptr, ref);
+    host.Messages().AddToolMessage(u"A.pas", u"y", u"p", 2, 2, nullptr, ref);
+    c.Edit(*buffer);
+    const auto& messages = host.Messages().ToolMessages();
+    EXPECT_EQ(TPlace(messages[0].Line, messages[0].Column), c.D) << c.What;
+    EXPECT_EQ(TPlace(messages[1].Line, messages[1].Column), c.Y) << c.What;
+  }
+}
+
 TEST(Editing, SaveWritesTheTextBackInTheEncodingItWasReadIn) {
   const struct {
     const char* What;
