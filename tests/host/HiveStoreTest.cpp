@@ -3,6 +3,7 @@
 // what the system would keep of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -165,6 +166,20 @@ TEST_F(HiveStore, AReadOnlyHiveIsKeptAndTheRefusalSaid) {
   EXPECT_NE(reports_.find("read-only"), std::string::npos) << reports_;
   EXPECT_EQ(reports_.find("read-only"), reports_.rfind("read-only")) << "told once: " << reports_;
   EXPECT_EQ((fs::status(Hive()).permissions() & fs::perms::owner_write), fs::perms::none);
+}
+
+// The lock beside the hive cannot be made (a folder has its name): no save goes through
+// without it, and the refusal names the hive and the step.
+TEST_F(HiveStore, ALockThatCannotBeTakenKeepsTheHiveAndSaysWhy) {
+  const std::string before = std::string(Header) + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"\n";
+  WriteFile(Hive(), before);
+  fs::create_directory(folder_ / "registry.reg.lock");
+  auto store = Store(Hive());
+  Set(u"A", u"x", u"2");
+  store->Save();
+  EXPECT_EQ(Contents(Hive()), before);
+  EXPECT_TRUE(reports_.starts_with("Cannot write " + Hive().string() + ": cannot open its lock file: ")) << reports_;
+  EXPECT_EQ(std::count(reports_.begin(), reports_.end(), '\n'), 1) << reports_;
 }
 
 TEST_F(HiveStore, TemporaryFilesOfAKilledSaveGoAtTheNextSaveAndNoOthers) {
