@@ -1,6 +1,6 @@
-// The IDE as its features and its front ends (the script, the page) see it: what a command
-// needs, and what the features show, asked of them. The IDE's life (host/process) answers it;
-// nothing here knows a feature or a front end.
+// The IDE as its features and the page (host/serve) see it: what a command needs, and what
+// the features show, asked of them. The IDE's life (host/process) answers it; nothing here
+// knows a feature or the page.
 #pragma once
 
 #include <cstdint>
