@@ -16,8 +16,17 @@ TDebuggerServices::~TDebuggerServices() {
   Clear();
 }
 
+// A line holds one source breakpoint: asked for another, it gives the one it has, enabled as
+// a new one would be, for the caller to set its fields.
 ComPtr<IOTABreakpoint> TDebuggerServices::NewSourceBreakpoint(const String& FileName, int32_t LineNumber,
                                                               const ComPtr<IOTAProcess>&) {
+  const auto there = std::find_if(breakpoints_.begin(), breakpoints_.end(), [&](const ComPtr<TBreakpoint>& breakpoint) {
+    return breakpoint->lineNumber_ == LineNumber && SameText(breakpoint->fileName_, FileName);
+  });
+  if (there != breakpoints_.end()) {
+    (*there)->SetEnabled(true);
+    return *there;
+  }
   breakpoints_.emplace_back(new TBreakpoint(this, FileName, LineNumber));
   return breakpoints_.back();
 }

@@ -246,7 +246,8 @@ class EditorTest(EditorCase):
         self.wait_for(lambda: self.js('return document.querySelector(\'#editor .line[data-line="4"] .text\')'
                                       '.textContent') == '  CodeSiteLogging,', 'the typing drawn')
         self.assertTrue(self.browser.find_elements(By.CSS_SELECTOR, '#tabs .tab.top.modified'))
-        self.choose_tracepin(11, 5)
+        # Line 12 now (the first breakpoint's line went down to 11 with its text).
+        self.choose_tracepin(12, 5)
         self.wait_for(lambda: len(self.breakpoint_rows()) == 2, 'the second breakpoint')
         messages = self.js('return [...document.querySelectorAll("#messages tbody tr")].map((tr) => tr.textContent)')
         self.assertEqual(sum('CodeSiteLogging NOT FOUND' in m for m in messages), 1, 'only the first click found it')

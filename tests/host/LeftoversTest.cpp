@@ -138,7 +138,7 @@ TEST(Leftovers, RestartsKeepOneOfEverything) {
     if (restart == 1) objectsAfterFirst = LiveInterfacedObjectCount();
     EXPECT_EQ(LiveInterfacedObjectCount(), objectsAfterFirst);
   }
-  host.Run("click Trace&pin\nshutdown\n");
+  host.Run("cursor 35 9\nclick Trace&pin\nshutdown\n");  // FCount, a line of its own
   EXPECT_EQ(host.IDE().Services().Debugger().Breakpoints().size(), 2u);
   EXPECT_TRUE(host.Leftovers().empty()) << testing::PrintToString(host.Leftovers());
 }

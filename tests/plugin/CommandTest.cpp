@@ -179,17 +179,21 @@ TEST_F(Command, TextComesFromViewZeroAndTheLineFromTheTopView) {
   EXPECT_EQ(Breakpoints()[0]->EvalExpression(), u"CodeSite.Send('Self.FName', Self.FName)");
 }
 
-TEST_F(Command, EveryClickAsksForANewBreakpoint) {
+// Every click asks for a breakpoint on its line; the IDE gives the line's own when it has one
+// (here a disabled plain one, as F5 sets it), and the click sets its fields.
+TEST_F(Command, EveryClickSetsTheBreakpointOfItsLine) {
   StoreSettings(31, u"Log(FName)");
   Open(OnFName);
+  ide->Debugger().Toggle(FileName, 3);
+  Breakpoints()[0]->SetEnabled(false);
   Click();
   Click();
-  ASSERT_EQ(Breakpoints().size(), 2u);
-  for (const ComPtr<TBreakpoint>& breakpoint : Breakpoints()) {
-    EXPECT_EQ(breakpoint->GetFileName(), FileName);
-    EXPECT_EQ(breakpoint->GetLineNumber(), 3);
-    EXPECT_EQ(breakpoint->EvalExpression(), u"Log(FName)");  // a template without a placeholder
-  }
+  ASSERT_EQ(Breakpoints().size(), 1u);
+  TBreakpoint& breakpoint = *Breakpoints()[0];
+  EXPECT_EQ(breakpoint.GetFileName(), FileName);
+  EXPECT_EQ(breakpoint.GetLineNumber(), 3);
+  EXPECT_EQ(breakpoint.EvalExpression(), u"Log(FName)");  // a template without a placeholder
+  EXPECT_TRUE(breakpoint.Enabled());
 }
 
 TEST_F(Command, ErrorsPassAndLeaveWhatWasDone) {

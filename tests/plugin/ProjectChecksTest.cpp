@@ -364,7 +364,7 @@ TEST_F(ProjectChecks, TheCommandPostsEachFindingAndShowsTheViewEveryTime) {
   std::vector<String> twoRuns = oneRun;
   twoRuns.insert(twoRuns.end(), oneRun.begin(), oneRun.end());
   EXPECT_EQ(view->Events, twoRuns);
-  EXPECT_EQ(ide->Debugger().Breakpoints().size(), 2u);
+  EXPECT_EQ(ide->Debugger().Breakpoints().size(), 1u) << "the line holds one breakpoint, set by each click";
 }
 
 TEST_F(ProjectChecks, EachCheckRunsOnlyWithItsMemberOfTheCheckSet) {
