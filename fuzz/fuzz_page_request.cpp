@@ -23,8 +23,9 @@ const std::string Token = "fuzzfuzzfuzzfuzzfuzzfuzzfuzzfuzz";
 // An IDE without plug-ins served to the fuzzer; a new one once a request shut it down.
 struct TServed {
   idehost::TSessionRecord Record;
-  idehost::TIDEHost IDE{Record.Out(), Settings()};
-  idehost::TScriptRunner Runner{Record.Out()};
+  idehost::TRunStatus Status;
+  idehost::TIDEHost IDE{Record.Out(), Settings(), Status};
+  idehost::TScriptRunner Runner{Record.Out(), Status};
   idehost::TPageRequests Requests{IDE, Runner, Record, Token, Port};
 
   TServed() {

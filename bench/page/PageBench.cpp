@@ -71,8 +71,9 @@ void ClickFromScript(benchmark::State& state) {
   settings.Experts = {TRACEPIN_PLUGIN_PATH};
   settings.RegistryFile = Folder().Path() / "script.reg";
   {
-    idehost::TIDEHost ide(out, settings);
-    idehost::TScriptRunner runner(out);
+    idehost::TRunStatus status;
+    idehost::TIDEHost ide(out, settings, status);
+    idehost::TScriptRunner runner(out, status);
     ide.DefineCommands(runner);
     ide.Start();
     std::ifstream start(Folder().Path() / "start.script");

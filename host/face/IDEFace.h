@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/face/PluginLoader.h"
-#include "host/face/RunStatus.h"
+#include "host/script/RunStatus.h"
 #include "host/files/HiveStore.h"
 #include "host/services/ServicesCore.h"
 #include "platform/win32/RegistryHive.h"

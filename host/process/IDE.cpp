@@ -8,8 +8,9 @@
 
 namespace idehost {
 
-TIDEHost::TIDEHost(std::ostream& Out, THostSettings Settings)
+TIDEHost::TIDEHost(std::ostream& Out, THostSettings Settings, TRunStatus& Status)
     : out_(Out),
+      status_(Status),
       settings_(std::move(Settings)),
       registryFile_(settings_.RegistryFile.value_or(DefaultRegistryFile())),
       hiveStore_(hive_, registryFile_,

@@ -18,7 +18,8 @@ namespace idehost {
 // the IDE's life.
 class TIDEHost : public TObject, public TIDEFace {
  public:
-  TIDEHost(std::ostream& Out, THostSettings Settings);
+  // Tells what fails to Status, the run's, which outlives it.
+  TIDEHost(std::ostream& Out, THostSettings Settings, TRunStatus& Status);
   ~TIDEHost() override;
 
   // Lets every feature define its script commands.
@@ -60,6 +61,7 @@ class TIDEHost : public TObject, public TIDEFace {
   void ReportConversion(TEditBuffer& Buffer);
 
   std::ostream& out_;
+  TRunStatus& status_;
   THostSettings settings_;
   std::filesystem::path registryFile_;
   TRegistryHive hive_;
@@ -73,7 +75,6 @@ class TIDEHost : public TObject, public TIDEFace {
   std::vector<std::filesystem::path> openBelow_;
   bool started_ = false;
   bool shutDown_ = false;
-  TRunStatus status_;
 };
 
 }  // namespace idehost

@@ -35,7 +35,7 @@ void Run(const TCommandLine& commandLine, idehost::TScriptRunner& runner, idehos
   std::istream& input = fromStandardInput ? std::cin : script;
   ide.Start();
   const bool interactive = fromStandardInput && isatty(STDIN_FILENO);
-  if (!runner.Run(input, commandLine.Script, interactive ? "idehost> " : "")) ide.Status().Fail();
+  runner.Run(input, commandLine.Script, interactive ? "idehost> " : "");
   if (input.bad()) {
     std::cerr << "idehost: " << commandLine.Script << ": the script could not be read to its end\n";
     ide.Status().Fail();
@@ -67,9 +67,10 @@ int main(int argc, char** argv) {
     return idehost::ExitCannotStart;
   }
   if (commandLine.Serve && !commandLine.Help) {
-    idehost::TRunStatus status =
-        idehost::Serve(*commandLine.Serve, [&commandLine](std::ostream& out, idehost::TScriptRunner& runner) {
-          auto ide = std::make_unique<idehost::TIDEHost>(out, commandLine.Settings);
+    idehost::TRunStatus status = idehost::Serve(
+        *commandLine.Serve,
+        [&commandLine](std::ostream& out, idehost::TScriptRunner& runner, idehost::TRunStatus& runStatus) {
+          auto ide = std::make_unique<idehost::TIDEHost>(out, commandLine.Settings, runStatus);
           ide->DefineCommands(runner);
           ide->Start();
           return ide;
@@ -77,8 +78,9 @@ int main(int argc, char** argv) {
     return Finish(status);
   }
 
-  idehost::TIDEHost ide(std::cout, commandLine.Settings);
-  idehost::TScriptRunner runner(std::cout);
+  idehost::TRunStatus status;
+  idehost::TIDEHost ide(std::cout, commandLine.Settings, status);
+  idehost::TScriptRunner runner(std::cout, status);
   ide.DefineCommands(runner);
   if (commandLine.Help) {
     std::cout << Usage
@@ -87,8 +89,8 @@ int main(int argc, char** argv) {
     for (const idehost::TCommand* command : runner.Commands())
       if (command->PageMaySend()) std::cout << ' ' << command->Name();
     std::cout << '\n';
-    return Finish(ide.Status());
+    return Finish(status);
   }
   Run(commandLine, runner, ide);
-  return Finish(ide.Status());
+  return Finish(status);
 }

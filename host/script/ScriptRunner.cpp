@@ -7,7 +7,7 @@
 
 namespace idehost {
 
-TScriptRunner::TScriptRunner(std::ostream& Out) : out_(Out) {
+TScriptRunner::TScriptRunner(std::ostream& Out, TRunStatus& Status) : out_(Out), status_(Status) {
   Define(TCommand("help").Remark("lists the commands"), [this](const TArguments&) { out_ << Help(); });
   Define(TCommand("quit").Remark("ends the script, as its end does: the IDE shuts down").PageMay(),
          [this](const TArguments&) { quitted_ = true; });
@@ -29,24 +29,22 @@ std::vector<const TCommand*> TScriptRunner::Commands() const {
   return commands;
 }
 
-bool TScriptRunner::Run(std::istream& Input, const std::string& SourceName, const std::string& Prompt) {
+void TScriptRunner::Run(std::istream& Input, const std::string& SourceName, const std::string& Prompt) {
   TScriptReader reader(Input);
-  bool understood = true;
   while (!quitted_) {
     if (!Prompt.empty()) out_ << Prompt << std::flush;
     std::optional<TScriptLine> line = reader.Next();
     if (!line) break;
-    understood = Execute(*line, SourceName) && understood;
+    Execute(*line, SourceName);
   }
-  return understood;
 }
 
-bool TScriptRunner::Execute(const TScriptLine& Line, const std::string& SourceName) {
+void TScriptRunner::Execute(const TScriptLine& Line, const std::string& SourceName) {
   out_ << "> " << Line.Text << '\n';
   auto complain = [&](const std::string& reason) {
     out_ << SourceName << ':' << Line.Number << ": " << EscapeControls(reason) << '\n';
     out_.flush();
-    return false;
+    status_.Fail();
   };
   auto command = commands_.find(Line.Command);
   if (command == commands_.end()) return complain("unknown command '" + Line.Command + "' (try 'help')");
@@ -68,7 +66,6 @@ bool TScriptRunner::Execute(const TScriptLine& Line, const std::string& SourceNa
     Application->HandleException(nullptr);
   }
   out_.flush();
-  return true;
 }
 
 std::string TScriptRunner::Help() const {

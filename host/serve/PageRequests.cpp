@@ -306,9 +306,8 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
   }
   // What a line of the page opens is read only from below the folders it may open files from.
   ide_.ConfineOpenedFiles(PermittedFolders(ide_));
-  const bool ran = record_.Run(runner_, line, SessionScriptName);
+  record_.Run(runner_, line, SessionScriptName);
   ide_.ConfineOpenedFiles({});
-  if (!ran) ide_.Status().Fail();
   // File > Shut down: the IDE shuts down as at a script's end.
   if (runner_.Quitted()) ide_.Shutdown();
   // The server stops once the IDE has shut down: the page keeps the session from this answer.

@@ -127,7 +127,7 @@ class TPageLoop {
     const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - clock_);
     if (due < TickMs) return;
     clock_ += due;
-    if (!record_.Run(runner_, "wait " + std::to_string(due.count()), SessionScriptName)) ide_.Status().Fail();
+    record_.Run(runner_, "wait " + std::to_string(due.count()), SessionScriptName);
   }
 
   // The dialog stays open, serving reads, until the page answers; the answer's request is
@@ -194,8 +194,9 @@ TRunStatus Serve(const TServeSettings& Settings, const TMakeIDE& MakeIDE) {
   }
 
   TSessionRecord record;
-  TScriptRunner runner(record.Out());
-  const std::unique_ptr<TIDEFace> made = MakeIDE(record.Out(), runner);
+  TRunStatus status;
+  TScriptRunner runner(record.Out(), status);
+  const std::unique_ptr<TIDEFace> made = MakeIDE(record.Out(), runner, status);
   TIDEFace& ide = *made;
   const std::string token = MakeToken();
   TPageRequests requests(ide, runner, record, token, port);
@@ -204,7 +205,7 @@ TRunStatus Serve(const TServeSettings& Settings, const TMakeIDE& MakeIDE) {
   if (script.is_open()) {
     TScriptReader reader(script);
     for (std::optional<TScriptLine> line; !runner.Quitted() && (line = reader.Next());)
-      if (!record.Run(runner, line->Text, SessionScriptName)) ide.Status().Fail();
+      record.Run(runner, line->Text, SessionScriptName);
     if (runner.Quitted()) ide.Shutdown();
   }
 
@@ -224,7 +225,7 @@ TRunStatus Serve(const TServeSettings& Settings, const TMakeIDE& MakeIDE) {
   std::cout << record.Transcript() << std::flush;
   server.Stop(std::chrono::milliseconds(500));
   http.join();
-  return ide.Status();
+  return status;
 }
 
 }  // namespace idehost

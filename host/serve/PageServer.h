@@ -19,8 +19,10 @@ struct TServeSettings {
   std::string Script;  // run before the page is served; empty for none
 };
 
-// Makes the IDE that prints its transcript to Out, its commands defined in Runner, and starts it.
-using TMakeIDE = std::function<std::unique_ptr<TIDEFace>(std::ostream& Out, TScriptRunner& Runner)>;
+// Makes the IDE that prints its transcript to Out and tells what fails to Status, its commands
+// defined in Runner, and starts it.
+using TMakeIDE =
+    std::function<std::unique_ptr<TIDEFace>(std::ostream& Out, TScriptRunner& Runner, TRunStatus& Status)>;
 
 // Serves the IDE MakeIDE makes once the port is open, until the page shuts it down or
 // SIGINT/SIGTERM arrives, then shuts it down as the shutdown command does and prints the

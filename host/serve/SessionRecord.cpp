@@ -42,7 +42,7 @@ std::string TSessionRecord::ScriptText() const {
   return text;
 }
 
-bool TSessionRecord::Run(TScriptRunner& Runner, const std::string& Line, const std::string& SourceName) {
+void TSessionRecord::Run(TScriptRunner& Runner, const std::string& Line, const std::string& SourceName) {
   TScriptLine parsed = ParseScriptLine(Line, static_cast<int>(lines_.size()) + 1);
   const long long waitMs = WaitMilliseconds(parsed);
   std::string& transcript = sink_.Text;
@@ -50,20 +50,19 @@ bool TSessionRecord::Run(TScriptRunner& Runner, const std::string& Line, const s
     // Runs as its own line, then takes the place of the wait before it.
     parsed.Number = static_cast<int>(current_.Line) + 1;
     const size_t echoAt = transcript.size();
-    const bool understood = Runner.Execute(parsed, SourceName);
+    Runner.Execute(parsed, SourceName);
     transcript.erase(echoAt, Echo(parsed.Text).size());
     const std::string merged = "wait " + std::to_string(lastWaitMs_ + waitMs);
     transcript.replace(current_.TranscriptStart, Echo(lines_[current_.Line]).size(), Echo(merged));
     lines_[current_.Line] = merged;
     lastWaitMs_ += waitMs;
-    return understood;
+    return;
   }
   current_ = {lines_.size(), transcript.size()};
   lines_.push_back(parsed.Text);
-  const bool understood = Runner.Execute(parsed, SourceName);
+  Runner.Execute(parsed, SourceName);
   lastWasWait_ = waitMs >= 0;
   lastWaitMs_ = waitMs;
-  return understood;
 }
 
 void TSessionRecord::RecordAnswer(const std::string& AnswerLine) {

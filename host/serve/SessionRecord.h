@@ -28,8 +28,8 @@ class TSessionRecord {
 
   // Runs Line and records it. A wait right after a wait is merged into it, in the script and
   // in the transcript, since one wait of their sum prints what both did, unless the sum is
-  // longer than a wait line accepts. False when the line was not understood.
-  bool Run(TScriptRunner& Runner, const std::string& Line, const std::string& SourceName);
+  // longer than a wait line accepts.
+  void Run(TScriptRunner& Runner, const std::string& Line, const std::string& SourceName);
   // Records how a dialog raised by the line being run closed, as the answer line that a
   // replay needs before that line.
   void RecordAnswer(const std::string& AnswerLine);

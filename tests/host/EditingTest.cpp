@@ -351,15 +351,17 @@ TEST(Editing, TheFindingGoesOnceTheUnitIsTypedAndTheProgramIsSaved) {
     settings.Experts = {TRACEPIN_PLUGIN_PATH};
     settings.RegistryFile = registryFile;
     settings.ProjectFile = "examples/Greeter/Greeter.dproj";
-    idehost::TIDEHost ide(out, settings);
-    idehost::TScriptRunner runner(out);
+    idehost::TRunStatus status;
+    idehost::TIDEHost ide(out, settings, status);
+    idehost::TScriptRunner runner(out, status);
     ide.DefineCommands(runner);
     ide.Start();
     std::istringstream script(
         "open examples/Greeter/GreeterMain.pas\nwait 1000\ncursor 34 4\nclick Trace&pin\nmessages\n"
         "clear-messages\nopen examples/Greeter/Greeter.dpr\ncursor 4 3\ntype \"CodeSiteLogging,\\n  \"\nsave\n"
         "open examples/Greeter/GreeterMain.pas\nclick Trace&pin\nmessages\n");
-    EXPECT_TRUE(runner.Run(script, "editing.script"));
+    runner.Run(script, "editing.script");
+    EXPECT_FALSE(status.Failed());
     ide.Shutdown();
   }
   const std::string transcript = out.str();

@@ -21,7 +21,7 @@ using idehost::TIDEHost;
 // idehost in-process with the plug-in library, driven by script lines.
 class THostRun {
  public:
-  THostRun() : ide_(out_, Settings()), runner_(out_) {
+  THostRun() : ide_(out_, Settings(), status_), runner_(out_, status_) {
     ide_.DefineCommands(runner_);
     ide_.Start();
   }
@@ -32,7 +32,9 @@ class THostRun {
 
   void Run(const std::string& script) {
     std::istringstream input(script);
-    EXPECT_TRUE(runner_.Run(input, "test")) << out_.str();
+    runner_.Run(input, "test");
+    // Every line was understood: none refused as "test:LINE: why". (Leftovers fail the run.)
+    EXPECT_EQ(("\n" + out_.str()).find("\ntest:"), std::string::npos) << out_.str();
   }
   TIDEHost& IDE() { return ide_; }
   // The report's lines, without "leftover ".
@@ -60,6 +62,7 @@ class THostRun {
 
   const std::string registryFile_ = UniqueTempPath("registry.reg");
   std::ostringstream out_;
+  idehost::TRunStatus status_;
   TIDEHost ide_;
   idehost::TScriptRunner runner_;
 };

@@ -17,7 +17,8 @@ TEST(ProcessBindings, ASecondOwnerIsRefusedWhileTheFirstLives) {
   {
     TProcessBindings first;
     EXPECT_THROW(TProcessBindings second, EInvalidOperation);
-    EXPECT_THROW(idehost::TIDEHost(std::cout, idehost::THostSettings{}), EInvalidOperation);
+    idehost::TRunStatus status;
+    EXPECT_THROW(idehost::TIDEHost(std::cout, idehost::THostSettings{}, status), EInvalidOperation);
   }
   EXPECT_NO_THROW(TProcessBindings again);
 }

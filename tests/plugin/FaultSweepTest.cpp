@@ -41,7 +41,7 @@ class TPluginHost {
  public:
   TPluginHost(const std::string& registryFile, std::optional<uint8_t> checks, const std::string& project = {},
               const std::function<void()>& beforeStart = {})
-      : ide_(out_, Settings(registryFile, project)) {
+      : ide_(out_, Settings(registryFile, project), status_) {
     if (checks) {
       TRegIniFile settings(TracepinRegistryKey);
       settings.WriteInteger(SetupSection, OptionsValue, *checks);
@@ -78,6 +78,7 @@ class TPluginHost {
   }
 
   std::ostringstream out_;
+  idehost::TRunStatus status_;
   TIDEHost ide_;
 };
 

@@ -469,7 +469,7 @@ class OptionsDialog : public ::testing::Test {
   void SetUp() override {
     idehost::THostSettings settings;
     settings.RegistryFile = registry;
-    host.emplace(out, settings);
+    host.emplace(out, settings, status);
     host->DefineCommands(runner);
     host->Start();
     environment = Supports<INTAEnvironmentOptionsServices>(BorlandIDEServices);
@@ -495,7 +495,8 @@ class OptionsDialog : public ::testing::Test {
 
   const std::string registry = UniqueTempPath("registry.reg");
   std::ostringstream out;
-  idehost::TScriptRunner runner{out};
+  idehost::TRunStatus status;
+  idehost::TScriptRunner runner{out, status};
   std::optional<idehost::TIDEHost> host;
   ComPtr<INTAEnvironmentOptionsServices> environment;
   ComPtr<TRecordingPage> page{new TRecordingPage(u"Recorded")};

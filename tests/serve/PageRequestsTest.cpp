@@ -61,7 +61,7 @@ TPageRequest Read(const std::string& Path, std::map<std::string, std::string> Qu
 class TServedHost {
  public:
   explicit TServedHost(const std::string& ProjectFile = {})
-      : ide_(record_.Out(), PluginSettings(registryFile_, ProjectFile)), runner_(record_.Out()),
+      : ide_(record_.Out(), PluginSettings(registryFile_, ProjectFile), status_), runner_(record_.Out(), status_),
         requests_(ide_, runner_, record_, Token, Port) {
     ide_.DefineCommands(runner_);
     ide_.Start();
@@ -100,6 +100,7 @@ class TServedHost {
  private:
   const std::string registryFile_ = UniqueTempPath("served.reg");
   idehost::TSessionRecord record_;
+  idehost::TRunStatus status_;
   idehost::TIDEHost ide_;
   idehost::TScriptRunner runner_;
   idehost::TPageRequests requests_;
@@ -110,8 +111,9 @@ std::string Replay(const std::string& Script) {
   const std::string registryFile = UniqueTempPath("replay.reg");
   std::ostringstream out;
   {
-    idehost::TIDEHost ide(out, PluginSettings(registryFile));
-    idehost::TScriptRunner runner(out);
+    idehost::TRunStatus status;
+    idehost::TIDEHost ide(out, PluginSettings(registryFile), status);
+    idehost::TScriptRunner runner(out, status);
     ide.DefineCommands(runner);
     ide.Start();
     std::istringstream input(Script);
@@ -305,8 +307,9 @@ TEST(PageRequests, WhatALineOpensIsReadWithinItsLimits) {
   settings.MaxUnitBytes = 1000;
   std::ostringstream out;
   {
-    idehost::TIDEHost ide(out, settings);
-    idehost::TScriptRunner runner(out);
+    idehost::TRunStatus status;
+    idehost::TIDEHost ide(out, settings, status);
+    idehost::TScriptRunner runner(out, status);
     ide.DefineCommands(runner);
     ide.Start();
     ide.ConfineOpenedFiles({std::filesystem::current_path()});
