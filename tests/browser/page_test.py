@@ -167,6 +167,51 @@ class PageTest(PageCase):
         self.wait_for(lambda: served() == [], 'the breakpoint deleted')
         self.wait_for(lambda: 'delete-breakpoint 1' in self.script(), 'the deletion recorded')
 
+    def test_the_panes_buttons_leave_the_keyboard_in_their_list(self):
+        self.choose_tracepin(34, 4)
+        self.served.request('/api/action', {'command': 'toggle-breakpoint', 'arguments': [35]})
+        self.wait_for(lambda: len(self.breakpoint_rows()) == 2, 'the two breakpoints')
+        focused = lambda: self.js('return document.activeElement.id')
+        click = lambda button: self.browser.find_element(By.ID, button).click()
+        self.browser.find_element(By.CSS_SELECTOR, '#breakpoints tbody tr').click()
+        # Disable, then Space on the list enables it again.
+        click('breakpoint-enable')
+        self.wait_for(lambda: self.state()['breakpoints'][0]['enabled'] is False, 'the breakpoint disabled')
+        self.assertEqual(focused(), 'breakpoints')
+        self.press(' ')
+        self.wait_for(lambda: self.state()['breakpoints'][0]['enabled'] is True, 'Space on the list')
+        # Properties: its dialog gives the keyboard back to the list.
+        click('breakpoint-edit')
+        self.wait_for(lambda: self.dialog_button('Cancel'), 'the breakpoint dialog')
+        self.press(Keys.ESCAPE)
+        self.dialog_closed()
+        self.assertEqual(focused(), 'breakpoints')
+        # Delete, then the Delete key deletes the next one.
+        click('breakpoint-delete')
+        self.wait_for(lambda: len(self.state()['breakpoints']) == 1, 'one deleted')
+        self.assertEqual(focused(), 'breakpoints')
+        self.press(Keys.DELETE)
+        self.wait_for(lambda: self.state()['breakpoints'] == [], 'the Delete key on the list')
+        click('clear-messages')
+        self.wait_for(lambda: self.state()['messages'] == [], 'the messages cleared')
+        self.assertEqual(focused(), 'messages')
+
+    def test_a_panes_headings_show_whole(self):
+        # Each heading's text against the room its cell gives it.
+        cut = """return [...document.querySelectorAll('.pane thead th')].filter((th) => {
+                   const range = document.createRange();
+                   range.selectNodeContents(th);
+                   const style = getComputedStyle(th);
+                   return range.getBoundingClientRect().width >
+                          th.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) + 0.5;
+                 }).map((th) => th.textContent)"""
+        for width, height in [(800, 600), (1280, 800)]:
+            with self.subTest(size=f'{width}x{height}'):
+                self.browser.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                             {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': False})
+                self.wait_for(lambda: self.js('return innerWidth') == width, 'the new size')
+                self.assertEqual(self.js(cut), [])
+
     def test_a_drag_selects_across_lines(self):
         start = self.point(34, 3)
         end = self.point(36, 5)

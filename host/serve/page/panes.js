@@ -147,9 +147,15 @@ async function showModules() {
   }));
 }
 
+// A pane's buttons are its toolbar's, as the IDE's are: they leave the keyboard in the pane's
+// list, also when one disables itself or opens a dialog.
+function paneButton(name, table, onclick) {
+  $(name).onclick = () => { $(table).focus(); onclick(); };
+}
+
 window.addEventListener('load', () => {
-  $('clear-messages').onclick = () => act({command: 'clear-messages'});
+  paneButton('clear-messages', 'messages', () => act({command: 'clear-messages'}));
   $('breakpoints').addEventListener('chosen', breakpointButtons);
   for (const name of Object.keys(breakpointActions))
-    $(`breakpoint-${name}`).onclick = () => { if (chosenRows.breakpoints >= 0) breakpointActions[name](chosenRows.breakpoints); };
+    paneButton(`breakpoint-${name}`, 'breakpoints', () => { if (chosenRows.breakpoints >= 0) breakpointActions[name](chosenRows.breakpoints); });
 });
