@@ -409,6 +409,20 @@ class EditingTest(EditorCase):
         self.assertEqual(status, 0)
 
 
+    def test_a_boxs_letters_press_its_buttons(self):
+        self.click_at(34, 3)
+        self.press('X')
+        self.settled()
+        # No, by its underlined letter: the file is left as it was and the IDE shuts down.
+        self.menu('menu-shutdown')
+        self.wait_for(lambda: self.dialog_button('Yes'), 'the question')
+        self.press('n')
+        self.wait_for(lambda: 'shut down' in self.browser.find_element(By.ID, 'status').text, 'the shut-down')
+        self.assertNotIn('save', self.script())
+        with open(self.copy, newline='') as saved:
+            self.assertNotIn('XFName', saved.read())
+
+
 class RefusedSaveTest(EditorCase):
     """A unit whose opening put '?' for characters the code page lacks: saving it is refused."""
 

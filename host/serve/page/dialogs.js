@@ -60,11 +60,16 @@ function focusedIndex(root) {
 }
 
 // While a dialog is open the keyboard stays in it: Tab walks its controls round, Enter
-// presses its default button (a focused button presses itself), Escape its cancel button.
+// presses its default button (a focused button presses itself), Escape its cancel button, and
+// a button's "&" letter presses it (with Alt while the focus is in an edit).
 document.addEventListener('keydown', (event) => {
   if (!dialogOpen()) return;
   const dialog = $('dialog');
-  if (event.key === 'Tab') {
+  if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && (event.altKey || !typingInDialog())) {
+    const letter = event.key.toLowerCase();
+    const button = [...dialog.querySelectorAll('.buttons button')].find((b) => acceleratorOf(b) === letter);
+    if (button) { event.preventDefault(); button.click(); }
+  } else if (event.key === 'Tab') {
     event.preventDefault();
     const controls = focusables(dialog);
     if (!controls.length) return;
