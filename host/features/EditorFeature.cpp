@@ -14,9 +14,16 @@ std::string OnOff(bool value) {
   return value ? "on" : "off";
 }
 
-// A position's LINE and COL, from the argument at First on.
-TCommand Position(TCommand Command) {
-  return Command.Integer("LINE", 1, INT32_MAX).Integer("COL", 1, INT16_MAX);
+// A position's LINE and COL. The page's LINE lies within the top file's text: an edit at a
+// line far below it would first fill the text with every line between. With no file open the
+// line fails anyway.
+TCommand Position(TCommand Command, TIDEFace& IDE) {
+  return Command.Integer("LINE", 1, INT32_MAX)
+      .PageAtMost([&IDE] {
+        const ComPtr<TEditBuffer> top = IDE.Services().TopBuffer();
+        return top ? int64_t{top->LineCount()} : INT32_MAX;
+      })
+      .Integer("COL", 1, INT16_MAX);
 }
 
 TOTAEditPos PositionArgument(const TArguments& Arguments, size_t First) {
@@ -67,13 +74,13 @@ void DefineEditorCommands(TScriptRunner& Runner, TIDEFace& IDE) {
       IDE.ReportError(error, BelowWorkingFolder);
     }
   });
-  Runner.Define(Position(TCommand("cursor")).PageMay(), [&IDE](const TArguments& arguments) {
+  Runner.Define(Position(TCommand("cursor"), IDE).PageMay(), [&IDE](const TArguments& arguments) {
     // As a click in the editor: the block goes, so no later edit reaches text out of sight.
     TEditBuffer& top = TopBuffer(IDE);
     top.SetCursor(PositionArgument(arguments, 0));
     top.ClearBlock();
   });
-  Runner.Define(Position(Position(TCommand("select"))).PageMay(), [&IDE](const TArguments& arguments) {
+  Runner.Define(Position(Position(TCommand("select"), IDE), IDE).PageMay(), [&IDE](const TArguments& arguments) {
     const TOTAEditPos from = PositionArgument(arguments, 0), to = PositionArgument(arguments, 2);
     // Selected backwards (a drag upwards), the block still starts where the text does and the
     // cursor stays where the selection ended.

@@ -112,7 +112,11 @@ TCommand& TCommand::OpensFile() {
 }
 
 TCommand& TCommand::PageAtMost(int64_t Most) {
-  parameters_.back().PageMost = Most;
+  return PageAtMost([Most] { return Most; });
+}
+
+TCommand& TCommand::PageAtMost(std::function<int64_t()> MostNow) {
+  parameters_.back().PageMost = std::move(MostNow);
   return *this;
 }
 

@@ -46,7 +46,8 @@ struct TParameter {
   TEmptyArgument Empty = TEmptyArgument::eaRefused;
   int Level = 0;           // 0: always written; N: inside N brackets, written or left out with its part
   bool OpensFile = false;  // a file to read: the page names only those below its folders
-  std::optional<int64_t> PageMost;  // the range's end for what the page sends, when lower
+  // When set, the range's end for what the page sends, when lower; it may read the IDE's state.
+  std::function<int64_t()> PageMost;
 };
 
 // The arguments of one line as its command's parameters read them, by the parameter's index.
@@ -85,8 +86,9 @@ class TCommand {
   TCommand& Text(std::string Name, TEmptyArgument Empty = TEmptyArgument::eaRefused);
   // The last parameter names a file the command reads.
   TCommand& OpensFile();
-  // The last parameter, an integer, is at most Most when the page sends it.
+  // The last parameter, an integer, is at most Most (or what MostNow gives) when the page sends it.
   TCommand& PageAtMost(int64_t Most);
+  TCommand& PageAtMost(std::function<int64_t()> MostNow);
   // The parameters after this one are an optional part, written or left out together, inside
   // the optional part before it when there is one.
   TCommand& Optional();

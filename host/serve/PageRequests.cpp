@@ -153,10 +153,9 @@ std::string ArgumentWord(const TParameter& Parameter, const json& Value, const s
   switch (Parameter.Kind) {
     case TParameterKind::pkInteger:
       if (!Value.is_number_integer()) throw EScriptError(Utf8ToString(Parameter.Name + " must be a whole number"));
-      if (const std::optional<int64_t> most = Parameter.PageMost;
-          most && (Value.is_number_unsigned() ? Value.get<uint64_t>() > static_cast<uint64_t>(*most)
-                                              : Value.get<int64_t>() > *most))
-        throw EScriptError(Utf8ToString(Parameter.Name + " from the page must be at most " + std::to_string(*Parameter.PageMost)));
+      if (const int64_t most = Parameter.PageMost ? Parameter.PageMost() : INT64_MAX;
+          Value.is_number_unsigned() ? Value.get<uint64_t>() > static_cast<uint64_t>(most) : Value.get<int64_t>() > most)
+        throw EScriptError(Utf8ToString(Parameter.Name + " from the page must be at most " + std::to_string(most)));
       return Value.is_number_unsigned() ? std::to_string(Value.get<uint64_t>()) : std::to_string(Value.get<int64_t>());
     case TParameterKind::pkOnOff:
       if (!Value.is_boolean()) throw EScriptError(Utf8ToString(Parameter.Name + " must be true or false"));

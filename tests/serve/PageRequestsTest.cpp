@@ -216,6 +216,25 @@ TEST(PageRequests, RefusalsChangeNothing) {
   std::filesystem::remove(outside);
 }
 
+// A position the page sends lies within the top file's text: typed at a line far below it,
+// a character would first fill the text with every line between, gigabytes of them.
+TEST(PageRequests, ThePagesPositionsLieWithinTheText) {
+  TInWorkFolder inWork;
+  TServedHost host;
+  host.Act(OpenGreeter);  // 41 lines
+  for (const char* body : {R"({"command":"cursor","arguments":[42,1]})",
+                           R"({"command":"select","arguments":[1,1,2147483647,1]})",
+                           R"({"command":"select","arguments":[2147483647,1,1,1]})"}) {
+    const TPageResponse response = host.Handle(Action(body));
+    EXPECT_EQ(response.Status, 400) << body;
+    EXPECT_EQ(nlohmann::json::parse(response.Body)["error"], "LINE from the page must be at most 41") << body;
+  }
+  EXPECT_EQ(host.Record().Lines().size(), 1u);
+  host.Act(R"({"command":"cursor","arguments":[41,32767]})");
+  host.Act(R"({"command":"type","arguments":["x"]})");
+  EXPECT_EQ(host.Json(Read("/api/state"))["files"][0]["lines"], 41);
+}
+
 // Whatever a text field holds, it is one argument of one recorded line.
 TEST(PageRequests, TextFieldsStayOneArgument) {
   TInWorkFolder inWork;
