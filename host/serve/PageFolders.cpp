@@ -46,14 +46,23 @@ bool IsSkippedFolder(const fs::path& Folder) {
   return name.starts_with('.') || name.starts_with("build");
 }
 
+constexpr const char* OutsideRefusal = "only files below the working folder or the project's folder open";
+
 TOpenableFile Openable(const TIDEFace& IDE, const std::vector<fs::path>& Folders, const std::string& Path) {
   if (Path.empty()) return {{}, "open needs a path"};
+  // The system would read the name only up to it.
+  if (Path.find('\0') != std::string::npos) return {{}, "there is no such file"};
   std::error_code error;
-  // Resolved whole: "missing/../x" is no file, and a link counts by where it leads.
-  const fs::path file = fs::canonical(fs::absolute(Utf8Path(Path), error), error);
-  if (error) return {{}, "there is no such file"};
-  if (!LiesBelow(file, Folders))
-    return {{}, "only files below the working folder or the project's folder open"};
+  // A path that names no place below the folders is not looked up at all: a refusal tells
+  // nothing of what lies outside, and no other machine's share is reached.
+  const fs::path absolute = fs::absolute(Utf8Path(Path), error);
+  if (error || !LiesBelow(absolute.lexically_normal(), Folders)) return {{}, OutsideRefusal};
+  // Resolved whole: "missing/../x" is no file, and a link counts by where it leads, also to
+  // a missing file.
+  const fs::path file = fs::canonical(absolute, error);
+  if (error)
+    return {{}, LiesBelow(fs::weakly_canonical(absolute, error), Folders) ? "there is no such file" : OutsideRefusal};
+  if (!LiesBelow(file, Folders)) return {{}, OutsideRefusal};
   const fs::file_status status = fs::status(file, error);
   if (!fs::is_regular_file(status)) return {{}, "there is no such file"};
   const uintmax_t size = fs::file_size(file, error);

@@ -366,7 +366,10 @@ class PathsTest(unittest.TestCase):
             return status, json.loads(answer)
 
     def open(self, path):
-        return self.request('POST', '/api/action', json.dumps({'command': 'open', 'arguments': [path]}).encode())[0]
+        return self.opened(path)[0]
+
+    def opened(self, path):
+        return self.request('POST', '/api/action', json.dumps({'command': 'open', 'arguments': [path]}).encode())
 
     def text_of(self, name):
         return ''.join(self.request('GET', f'/api/lines?file={name}')[1]['lines'])
@@ -377,6 +380,19 @@ class PathsTest(unittest.TestCase):
             self.assertEqual(self.open(path), 400, path)
         self.assertEqual(self.request('GET', '/api/files')[1], {'files': ['Inside.pas'], 'truncated': False})
         self.assertEqual(self.open('Inside.pas'), 200)
+
+    def test_a_refusal_tells_nothing_of_what_lies_outside(self):
+        # A file out, there or not, through a link or not, is refused alike: else the refusal
+        # would tell another user whether a file of this one's is there.
+        missing = os.path.join(os.path.dirname(self.outside), 'Missing.pas')
+        refusals = {path: self.opened(path) for path in
+                    [self.outside, missing, '../outside/Outside.pas', '../outside/Missing.pas',
+                     'linked/Outside.pas', 'linked/Missing.pas']}
+        self.assertEqual(len({json.dumps(refusal) for refusal in refusals.values()}), 1, refusals)
+        self.assertEqual(refusals[missing][0], 400)
+        # The system would read a name only up to a NUL: none opens.
+        self.assertEqual(self.opened('Inside.pas\0/../../outside/Outside.pas')[0], 400)
+        self.assertEqual(self.opened('Inside.pas\0')[0], 400)
 
     def test_a_name_swapped_while_it_opens_never_shows_outside(self):
         opened = 0
