@@ -196,6 +196,30 @@ class PageTest(PageCase):
         self.wait_for(lambda: self.state()['messages'] == [], 'the messages cleared')
         self.assertEqual(focused(), 'messages')
 
+    def test_view_gives_a_pane_the_keyboard_and_enter_or_escape_gives_it_back(self):
+        self.choose_tracepin(34, 4)
+        self.wait_for(self.breakpoint_rows, 'the breakpoint')
+        self.pointer_at(30, 2).click().perform()
+        focused = lambda: self.js('return document.activeElement.closest("[id]").id')
+        chord = lambda *keys: (lambda: ActionChains(self.browser).key_down(Keys.CONTROL).key_down(Keys.ALT)
+                                      .send_keys(*keys).key_up(Keys.ALT).key_up(Keys.CONTROL).perform())
+        by_menu = lambda letter: (lambda: (ActionChains(self.browser).key_down(Keys.ALT).key_up(Keys.ALT).perform(),
+                                           self.press('v', letter)))
+        by_mouse = lambda item: (lambda: (self.browser.find_element(By.CSS_SELECTOR, '#menubar [data-menu="view"] .title').click(),
+                                          self.browser.find_element(By.ID, item).click()))
+        for reach, pane in [(chord('b'), 'breakpoints'), (chord(Keys.F11), 'modules'),
+                            (by_menu('m'), 'messages'), (by_mouse('menu-project'), 'modules')]:
+            with self.subTest(pane=pane):
+                reach()
+                self.wait_for(lambda: focused() == pane, f'the keyboard in {pane}')
+                self.press(Keys.ESCAPE)
+                self.assertEqual(focused(), 'editor')
+        # Enter on the chosen breakpoint goes to its line, with the keyboard in the editor.
+        chord('b')()
+        self.press(Keys.ENTER)
+        self.wait_for(lambda: self.state()['cursor'] == {'line': 34, 'col': 1}, 'the editor at the breakpoint')
+        self.assertEqual(focused(), 'editor')
+
     def test_a_panes_headings_show_whole(self):
         # Each heading's text against the room its cell gives it.
         cut = """return [...document.querySelectorAll('.pane thead th')].filter((th) => {
@@ -299,7 +323,7 @@ class PageTest(PageCase):
         alt_with = lambda letter: ActionChains(self.browser).key_down(Keys.ALT).send_keys(letter).key_up(Keys.ALT)
         keys = lambda *k: ActionChains(self.browser).send_keys(*k)
         # (how, the steps, the dialog they open)
-        cases = [('Alt, arrows, Enter', [alt(), keys(Keys.ARROW_RIGHT, Keys.ARROW_DOWN, Keys.ENTER)], 'options'),
+        cases = [('Alt, arrows, Enter', [alt(), keys(Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ARROW_DOWN, Keys.ENTER)], 'options'),
                  ('Alt round to the left', [alt(), keys(Keys.ARROW_LEFT, Keys.ENTER, Keys.ENTER)], 'about'),
                  ('Alt+letter, then a letter', [alt_with('h'), keys('a')], 'about'),
                  ('letters in the active bar', [alt(), keys('f', 'o')], 'open'),

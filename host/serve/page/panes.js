@@ -34,7 +34,7 @@ function paneRows(table, items, toRow, onActivate, {clickActivates = false, keys
       tr.append(td);
     }
     tr.onclick = () => { choosePaneRow(table, index); if (clickActivates) onActivate(index); };
-    tr.ondblclick = () => onActivate(index);
+    tr.ondblclick = () => { onActivate(index); $('editor').focus(); };
     return tr;
   };
   itemKeys.forEach((key, index) => {
@@ -49,6 +49,9 @@ function paneRows(table, items, toRow, onActivate, {clickActivates = false, keys
       if (items.length) choosePaneRow(table, Math.max(0, Math.min(items.length - 1, at + (event.key === 'ArrowDown' ? 1 : -1))));
     } else if (event.key === 'Enter' && at >= 0) {
       onActivate(at);
+      $('editor').focus();
+    } else if (event.key === 'Escape') {
+      $('editor').focus();
     } else if (keys[event.key] && at >= 0) {
       keys[event.key](at);
     } else {
@@ -134,10 +137,11 @@ async function showModules() {
     li.textContent = module.name.split('/').pop();
     li.title = module.name;
     li.tabIndex = 0;
-    const open = () => { if (module.opens) act({command: 'open', arguments: [module.opens]}); };
+    const open = () => { if (module.opens) { act({command: 'open', arguments: [module.opens]}); $('editor').focus(); } };
     li.ondblclick = open;
     li.onkeydown = (event) => {
       if (event.key === 'Enter') open();
+      else if (event.key === 'Escape') $('editor').focus();
       else if (event.key === 'ArrowDown' || event.key === 'ArrowUp')
         (event.key === 'ArrowDown' ? li.nextElementSibling : li.previousElementSibling)?.focus();
       else return;
@@ -147,6 +151,27 @@ async function showModules() {
   }));
 }
 
+// View's items, and their keys as the IDE's, give the keyboard to a pane: Enter there goes to
+// what its row names in the editor, Escape back to the editor.
+const paneViews = {
+  'menu-project': () => ($('modules').querySelector('li:focus') || $('modules').firstElementChild)?.focus(),
+  'menu-breakpoints': () => viewPane('breakpoints'),
+  'menu-messages': () => viewPane('messages'),
+};
+const paneKeys = {'F11': 'menu-project', 'b': 'menu-breakpoints'};
+
+function viewPane(table) {
+  if ((chosenRows[table] ?? -1) < 0 && $(table).querySelector('tbody tr')) choosePaneRow(table, 0);
+  else $(table).focus();
+}
+
+document.addEventListener('keydown', (event) => {
+  const view = event.ctrlKey && event.altKey && !event.shiftKey && paneKeys[event.key.length === 1 ? event.key.toLowerCase() : event.key];
+  if (!view || dialogOpen() || stopped) return;
+  event.preventDefault();
+  paneViews[view]();
+}, true);
+
 // A pane's buttons are its toolbar's, as the IDE's are: they leave the keyboard in the pane's
 // list, also when one disables itself or opens a dialog.
 function paneButton(name, table, onclick) {
@@ -154,6 +179,7 @@ function paneButton(name, table, onclick) {
 }
 
 window.addEventListener('load', () => {
+  for (const [item, view] of Object.entries(paneViews)) $(item).onclick = () => { leaveMenuBar(); view(); };
   paneButton('clear-messages', 'messages', () => act({command: 'clear-messages'}));
   $('breakpoints').addEventListener('chosen', breakpointButtons);
   for (const name of Object.keys(breakpointActions))
