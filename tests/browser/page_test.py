@@ -130,6 +130,28 @@ class PageTest(PageCase):
         self.press(Keys.ESCAPE)
         self.dialog_closed()
 
+    def test_file_open_by_mouse_chooses_then_opens(self):
+        listed = lambda name: [li for li in self.browser.find_elements(By.CSS_SELECTOR, '#dialog .files li')
+                               if li.text == name][0]
+        chosen = lambda: self.js('return document.querySelector("#dialog .files li.chosen")?.textContent')
+        unit = 'examples/Greeter/Greeter.dpr'
+        # A click chooses and opens nothing; Open, or a double-click, opens the one chosen.
+        for opens in [lambda: self.dialog_button('Open').click(),
+                      lambda: ActionChains(self.browser).double_click(listed(unit)).perform()]:
+            self.open_unit(GREETER)
+            self.menu('menu-open')
+            self.wait_for(lambda: self.dialog_button('Open'), 'the open dialog')
+            listed(unit).click()
+            self.assertEqual([self.dialog_kind(), chosen()], ['open', unit])
+            self.assertEqual(self.top_file(), GREETER)
+            opens()
+            self.dialog_closed()
+            self.wait_for(lambda: self.top_file() == unit, 'the unit chosen open')
+
+    def open_unit(self, name):
+        self.served.request('/api/action', {'command': 'open', 'arguments': [name]})
+        self.wait_for(lambda: self.top_file() == name, f'{name} on top')
+
     def test_the_breakpoints_pane_acts_on_the_chosen_breakpoint(self):
         self.choose_tracepin(34, 4)
         self.wait_for(self.breakpoint_rows, 'the breakpoint')

@@ -288,7 +288,7 @@ async function showAbout() {
 }
 
 // The units that would open, the project's first; the filter narrows them as it is typed,
-// the arrows choose one, Enter opens it and Escape closes.
+// the arrows or a click choose one, Enter, Open or a double-click open it and Escape closes.
 async function showOpen() {
   const listing = await read('/api/files');
   const filter = document.createElement('input');
@@ -301,7 +301,8 @@ async function showOpen() {
     const li = document.createElement('li');
     li.textContent = name;
     li.title = name;
-    li.onclick = () => open(name);
+    li.onclick = () => choose(shown().indexOf(li));
+    li.ondblclick = () => open(name);
     return li;
   });
   let chosen = 0;
@@ -316,6 +317,7 @@ async function showOpen() {
     }
   };
   const open = (name) => { closeDialog(); act({command: 'open', arguments: [name]}); };
+  const openChosen = () => { const li = shown()[chosen]; if (li) open(li.textContent); };
   filter.oninput = () => {
     const text = filter.value.toLowerCase();
     for (const li of items) li.hidden = !li.textContent.toLowerCase().includes(text);
@@ -324,7 +326,7 @@ async function showOpen() {
   };
   filter.onkeydown = (event) => {
     const keys = {ArrowDown: () => choose(chosen + 1), ArrowUp: () => choose(chosen - 1),
-                  Enter: () => { const li = shown()[chosen]; if (li) open(li.textContent); },
+                  Enter: openChosen,
                   Escape: closeDialog};
     if (!keys[event.key]) return;
     event.preventDefault();
@@ -344,7 +346,7 @@ async function showOpen() {
     note.textContent = `The search stopped at its limit after ${listing.files.length} units: not every unit is listed.`;
     body.append(note);
   }
-  openDialog('open', 'Open', body, [['Cancel', closeDialog]]);
+  openDialog('open', 'Open', body, [['&Open', openChosen, 'default'], ['Cancel', closeDialog, 'cancel']]);
   choose(0);
   filter.focus();
 }
