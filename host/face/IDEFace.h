@@ -13,9 +13,7 @@
 
 #include "host/face/PluginLoader.h"
 #include "host/script/RunStatus.h"
-#include "host/files/HiveStore.h"
 #include "host/services/ServicesCore.h"
-#include "platform/win32/RegistryHive.h"
 
 namespace idehost {
 
@@ -69,11 +67,6 @@ class TIDEFace {
   virtual std::ostream& Out() const = 0;
   virtual const THostSettings& Settings() const = 0;
   virtual TServicesCore& Services() const = 0;
-  // The process-wide globals, bound while the IDE lives.
-  virtual TProcessBindings& Bindings() = 0;
-  virtual const TRegistryHive& Hive() const = 0;
-  virtual THiveStore& HiveStore() = 0;
-  virtual const std::filesystem::path& RegistryFile() const = 0;
   virtual const TPluginLoader& Plugins() const = 0;
 
   // Opens a file in the editor, creating the editor window on the first open.

@@ -19,9 +19,9 @@ std::string Escaped(const String& Text) {
 
 class TBrandingFeature : public THostFeature {
  public:
-  explicit TBrandingFeature(TIDEFace& IDE)
-      : ide_(IDE), splash_(IDE.Services().SplashScreen()), about_(IDE.Services().AboutBox()) {
-    ide_.Bindings().BindSplashScreenServices(ComPtr<IOTASplashScreenServices>(&splash_));
+  TBrandingFeature(TIDEFace& IDE, TProcessBindings& Bindings)
+      : ide_(IDE), bindings_(Bindings), splash_(IDE.Services().SplashScreen()), about_(IDE.Services().AboutBox()) {
+    bindings_.BindSplashScreenServices(ComPtr<IOTASplashScreenServices>(&splash_));
   }
   ~TBrandingFeature() override { CloseSplashScreen(); }
 
@@ -53,7 +53,7 @@ class TBrandingFeature : public THostFeature {
 
  private:
   void CloseSplashScreen() {
-    ide_.Bindings().BindSplashScreenServices({});
+    bindings_.BindSplashScreenServices({});
   }
   void PrintSplash() {
     for (const TBrandingEntry& entry : splash_.Entries()) {
@@ -64,14 +64,15 @@ class TBrandingFeature : public THostFeature {
   }
 
   TIDEFace& ide_;
+  TProcessBindings& bindings_;
   TSplashScreenServices& splash_;
   TAboutBoxServices& about_;
 };
 
 }  // namespace
 
-std::unique_ptr<THostFeature> MakeBrandingFeature(TIDEFace& IDE) {
-  return std::make_unique<TBrandingFeature>(IDE);
+std::unique_ptr<THostFeature> MakeBrandingFeature(TIDEFace& IDE, TProcessBindings& Bindings) {
+  return std::make_unique<TBrandingFeature>(IDE, Bindings);
 }
 
 }  // namespace idehost

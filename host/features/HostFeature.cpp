@@ -2,12 +2,12 @@
 
 namespace idehost {
 
-std::vector<std::unique_ptr<THostFeature>> MakeHostFeatures(TIDEFace& IDE) {
+std::vector<std::unique_ptr<THostFeature>> MakeHostFeatures(TIDEFace& IDE, const THostParts& Parts) {
   std::vector<std::unique_ptr<THostFeature>> features;
   // First, as the hive is the first thing the IDE reads.
-  features.push_back(MakeRegistryFeature(IDE));
+  features.push_back(MakeRegistryFeature(IDE, Parts.Registry));
   // The splash screen is up before the first plug-in is entered and closes once all were.
-  features.push_back(MakeBrandingFeature(IDE));
+  features.push_back(MakeBrandingFeature(IDE, Parts.Bindings));
   // The page register is offered before a plug-in's entry point looks for it, and the open
   // dialog closes before the plug-ins' code goes.
   features.push_back(MakeOptionsFeature(IDE));

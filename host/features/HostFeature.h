@@ -3,10 +3,12 @@
 // HostFeature.cpp lists every feature, in the order the IDE brings them up.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "host/face/IDEFace.h"
+#include "host/files/HiveStore.h"
 
 namespace idehost {
 
@@ -36,12 +38,25 @@ class THostFeature {
   virtual void AddToView(TIDEView& View) const { (void)View; }
 };
 
+// The registry feature's own: the current user's hive, the store that keeps it and its file.
+struct TRegistryParts {
+  const TRegistryHive& Hive;
+  THiveStore& Store;
+  const std::filesystem::path& File;
+};
+
+// What one feature alone uses: the list hands each part to its maker only, not to every feature.
+struct THostParts {
+  TRegistryParts Registry;
+  TProcessBindings& Bindings;  // the branding feature binds the splash screen services
+};
+
 // Every feature of the IDE, made for it in the order of the list.
-std::vector<std::unique_ptr<THostFeature>> MakeHostFeatures(TIDEFace& IDE);
+std::vector<std::unique_ptr<THostFeature>> MakeHostFeatures(TIDEFace& IDE, const THostParts& Parts);
 
 // Each feature's maker, defined in the feature's own file.
-std::unique_ptr<THostFeature> MakeRegistryFeature(TIDEFace& IDE);
-std::unique_ptr<THostFeature> MakeBrandingFeature(TIDEFace& IDE);
+std::unique_ptr<THostFeature> MakeRegistryFeature(TIDEFace& IDE, const TRegistryParts& Registry);
+std::unique_ptr<THostFeature> MakeBrandingFeature(TIDEFace& IDE, TProcessBindings& Bindings);
 std::unique_ptr<THostFeature> MakeOptionsFeature(TIDEFace& IDE);
 std::unique_ptr<THostFeature> MakeProjectsFeature(TIDEFace& IDE);
 std::unique_ptr<THostFeature> MakeEditorFeature(TIDEFace& IDE);

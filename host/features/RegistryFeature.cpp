@@ -20,15 +20,15 @@ TRegistryCalls RegistryCallsArgument(const std::string& Word) {
 
 class TRegistryFeature : public THostFeature {
  public:
-  explicit TRegistryFeature(TIDEFace& IDE) : ide_(IDE) {}
+  TRegistryFeature(TIDEFace& IDE, const TRegistryParts& Registry) : ide_(IDE), registry_(Registry) {}
   ~TRegistryFeature() override { SetRegistryFailure({}); }
 
   void DefineCommands(TScriptRunner& Runner) override {
     Runner.Define(TCommand("registry"), [this](const TArguments&) {
       // As a registry editor opened now, it shows what other processes saved.
-      ide_.HiveStore().Opening();
+      registry_.Store.Opening();
       RefreshCurrentUserHive();
-      ide_.Out() << RegistryText(ide_.Hive());
+      ide_.Out() << RegistryText(registry_.Hive);
     });
     Runner.Define(TCommand("regedit")
                       .Word("KEY", TEmptyArgument::eaAllowed)
@@ -78,10 +78,10 @@ class TRegistryFeature : public THostFeature {
   void Regedit(const TArguments& Arguments) const {
     const std::string &keyWord = Arguments.Written(0), &nameWord = Arguments.Written(1), &value = Arguments.Word(2);
     if (!ide_.HasShutDown()) throw EScriptError(u"regedit changes the stored hive: use it after 'shutdown'");
-    const String key = KeyBelowRoot(ide_.Hive(), Arguments.Text(0));
+    const String key = KeyBelowRoot(registry_.Hive, Arguments.Text(0));
     const String name = Arguments.Text(1);
     if (const std::optional<std::string> why = BeyondTheLimits(key, name)) throw EScriptError(Utf8ToString(*why));
-    const std::filesystem::path& file = ide_.RegistryFile();
+    const std::filesystem::path& file = registry_.File;
     TRegistryFileForm form = TRegistryFileForm::rffUtf8;
     const auto set = [&](TRegistryHive& stored) {
       stored.CreateKey(key).SetValue({name, REG_SZ, StringValueData(Utf8ToString(value))});
@@ -100,12 +100,13 @@ class TRegistryFeature : public THostFeature {
   }
 
   TIDEFace& ide_;
+  TRegistryParts registry_;
 };
 
 }  // namespace
 
-std::unique_ptr<THostFeature> MakeRegistryFeature(TIDEFace& IDE) {
-  return std::make_unique<TRegistryFeature>(IDE);
+std::unique_ptr<THostFeature> MakeRegistryFeature(TIDEFace& IDE, const TRegistryParts& Registry) {
+  return std::make_unique<TRegistryFeature>(IDE, Registry);
 }
 
 }  // namespace idehost

@@ -29,7 +29,7 @@ TIDEHost::TIDEHost(std::ostream& Out, THostSettings Settings, TRunStatus& Status
   services_->SetModalObserver([this](const TModalEvent& event) { ReportModal(event); });
   services_->SetFileReadObserver([this](TEditBuffer& buffer) { ReportConversion(buffer); });
   services_->SetMaxUnitBytes(settings_.MaxUnitBytes);
-  features_ = MakeHostFeatures(*this);
+  features_ = MakeHostFeatures(*this, {{hive_, hiveStore_, registryFile_}, bindings_});
 }
 
 TIDEHost::~TIDEHost() {

@@ -14,8 +14,8 @@
 
 namespace idehost {
 
-// The composition root: makes the features, gives each the IDE's face, and steps them through
-// the IDE's life.
+// The composition root: makes the features, gives each the IDE's face (and the registry and
+// branding features their own parts, THostParts), and steps them through the IDE's life.
 class TIDEHost : public TObject, public TIDEFace {
  public:
   // Tells what fails to Status, the run's, which outlives it.
@@ -35,11 +35,9 @@ class TIDEHost : public TObject, public TIDEFace {
   std::ostream& Out() const override { return out_; }
   const THostSettings& Settings() const override { return settings_; }
   TServicesCore& Services() const override { return *services_; }
-  TProcessBindings& Bindings() override { return bindings_; }
-  const TRegistryHive& Hive() const override { return hive_; }
-  THiveStore& HiveStore() override { return hiveStore_; }
   const TPluginLoader& Plugins() const override { return plugins_; }
-  const std::filesystem::path& RegistryFile() const override { return registryFile_; }
+  // Not on the face: of the features only the branding one is given them (THostParts).
+  TProcessBindings& Bindings() { return bindings_; }
 
   void OpenFile(const std::string& Path) override;
   void ConfineOpenedFiles(std::vector<std::filesystem::path> Folders) override {
