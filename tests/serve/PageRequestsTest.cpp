@@ -235,16 +235,46 @@ TEST(PageRequests, ThePagesPositionsLieWithinTheText) {
   EXPECT_EQ(host.Json(Read("/api/state"))["files"][0]["lines"], 41);
 }
 
-// Whatever a text field holds, it is one argument of one recorded line.
+// Whatever a text field holds, it is one argument of one recorded line: it reads back as
+// sent, carries no second command, comment or line break, and the saved script replays to
+// the transcript.
 TEST(PageRequests, TextFieldsStayOneArgument) {
   TInWorkFolder inWork;
-  TServedHost host;
-  host.Act(OpenGreeter);
-  host.Act(R"({"command":"click","arguments":["a\nshutdown # b"]})");
-  EXPECT_FALSE(host.IDE().HasShutDown());
-  EXPECT_EQ(host.Record().Lines().back(), R"(click "a\nshutdown # b")");
-  host.Act(R"({"command":"type","arguments":["  \\q \"x\""]})");
-  EXPECT_EQ(host.Record().Lines().back(), R"(type "  \\q \"x\"")");
+  const std::string texts[] = {
+      "a\nshutdown # b", "x\rquit", "#quit", "x #y", "\" quit", "\\\" quit", "ends in \\",
+      std::string("a\0quit", 6), "\\x41\\n", "\t\v\f\x7F", " blanks ", "a\xC2\x85quit" /* U+0085 */,
+      "a\xE2\x80\xA8quit" /* U+2028 */, "\xEF\xBB\xBFquit" /* a byte order mark */, "Trace&pin quit"};
+  const std::string expression = "Log(\"x\") # \\\n\"";
+  std::string script, transcript;
+  {
+    TServedHost host;
+    host.AnswerDialogsWith(nlohmann::json({{"ok", true}, {"expression", expression}, {"logResult", true}, {"break", false}}).dump());
+    host.Act(OpenGreeter);
+    host.Act(R"({"command":"click","arguments":["a\nshutdown # b"]})");
+    EXPECT_FALSE(host.IDE().HasShutDown());
+    EXPECT_EQ(host.Record().Lines().back(), R"(click "a\nshutdown # b")");
+    host.Act(R"({"command":"type","arguments":["  \\q \"x\""]})");
+    EXPECT_EQ(host.Record().Lines().back(), R"(type "  \\q \"x\"")");
+    for (const std::string& text : texts)
+      for (const char* name : {"type", "click"}) {
+        const size_t before = host.Record().Lines().size();
+        const nlohmann::json reply = host.Json(Action(nlohmann::json({{"command", name}, {"arguments", {text}}}).dump()));
+        const idehost::TScriptLine line = idehost::ParseScriptLine(reply["line"], 1);
+        ASSERT_EQ(line.Command, name) << reply["line"];
+        EXPECT_EQ(line.Text, reply["line"]) << "nothing is left out as a comment";
+        const idehost::TArguments read = host.Runner().Find(name)->Parse(line.Arguments);
+        EXPECT_EQ(name == std::string("type") ? StringToUtf8(read.Text(0)) : read.Word(0), text) << reply["line"];
+        EXPECT_EQ(host.Record().Lines().size(), before + 1);
+      }
+    host.Act(R"({"command":"toggle-breakpoint","arguments":[36]})");
+    host.Act(R"({"command":"edit-breakpoint","arguments":[1]})");
+    EXPECT_EQ(host.Json(Read("/api/breakpoints"))[0]["expression"], expression);
+    host.Act(R"({"command":"quit"})");
+    script = host.Record().ScriptText();
+    transcript = host.Record().Transcript();
+    EXPECT_EQ(static_cast<size_t>(std::count(script.begin(), script.end(), '\n')), host.Record().Lines().size());
+  }
+  EXPECT_EQ(Replay(script), transcript);
 }
 
 // Each command is declared once: help lists its declaration, and the page sends the commands
