@@ -280,16 +280,21 @@ TPageResponse TPageRequests::Act(const TPageRequest& Request) {
     const auto ok = action.find("ok");
     if (ok == action.end() || !ok->is_boolean()) return ErrorResponse(400, "ok must be true or false");
     if (modal_.is_null()) return ErrorResponse(409, "no dialog is open");
+    // A tab's answer may come after another's closed the box and the line raised the next:
+    // an answer names the box it answers.
+    const auto id = action.find("id");
+    if (id == action.end() || !id->is_number_integer()) return ErrorResponse(400, "an answer names its dialog's id");
+    if (*id != modal_["id"]) return ErrorResponse(409, "that dialog is no longer open");
     TDialogAnswer answer{ok->get<bool>(), std::nullopt};
     try {
       answer.Fields = BreakpointFields(action);
     } catch (const EScriptError& bad) {
       return ErrorResponse(400, Utf8(bad.Message()));
     }
+    if (answer.Fields && modal_["kind"] != "breakpoint") return ErrorResponse(400, "only the breakpoint's dialog has fields");
     if (answer.Fields && !answer.Ok) return ErrorResponse(400, "only an OK changes the breakpoint's fields");
     // Fields left as the dialog showed them change nothing: the plain OK says as much.
-    if (answer.Fields && modal_.value("kind", "") == "breakpoint" &&
-        Utf8(answer.Fields->Expression) == modal_.value("expression", "") &&
+    if (answer.Fields && Utf8(answer.Fields->Expression) == modal_.value("expression", "") &&
         answer.Fields->LogResult == modal_.value("logResult", false) && answer.Fields->DoBreak == modal_.value("break", true))
       answer.Fields.reset();
     Answer(answer);

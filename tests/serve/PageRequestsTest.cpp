@@ -84,14 +84,18 @@ class TServedHost {
   void AnswerDialogsWith(std::string Answer) {
     ide_.Services().SetModalAnswerer([this, Answer](const idehost::TModalEvent& event) {
       requests_.OpenModal(event);
-      answeredWhileOpen_.push_back(Json(Read("/api/state"))["modal"]);
+      const nlohmann::json modal = Json(Read("/api/state"))["modal"];
+      answeredWhileOpen_.push_back(modal);
       refusedWhileOpen_.push_back(Handle(Action(R"({"command":"wait","arguments":[10]})")).Status);
-      Json(Action(Answer, "/api/answer"));
+      nlohmann::json answer = nlohmann::json::parse(Answer);
+      answer["id"] = modal["id"];
+      Json(Action(answer.dump(), "/api/answer"));
       return requests_.TakeAnswer().value();
     });
   }
 
   idehost::TIDEHost& IDE() { return ide_; }
+  idehost::TPageRequests& Requests() { return requests_; }
   idehost::TScriptRunner& Runner() { return runner_; }
   idehost::TSessionRecord& Record() { return record_; }
   std::vector<nlohmann::json> answeredWhileOpen_;
@@ -275,6 +279,35 @@ TEST(PageRequests, TextFieldsStayOneArgument) {
     EXPECT_EQ(static_cast<size_t>(std::count(script.begin(), script.end(), '\n')), host.Record().Lines().size());
   }
   EXPECT_EQ(Replay(script), transcript);
+}
+
+// A tab's answer may come after another tab's closed the box and the line raised the next:
+// an answer names the box it answers, and only the breakpoint's dialog takes fields.
+TEST(PageRequests, AnAnswerNamesTheDialogItAnswers) {
+  TInWorkFolder inWork;
+  TServedHost host;
+  std::vector<int> refused;
+  host.IDE().Services().SetModalAnswerer([&](const idehost::TModalEvent& Event) {
+    host.Requests().OpenModal(Event);
+    const int id = host.Json(Read("/api/state"))["modal"]["id"];
+    const nlohmann::json answers[] = {
+        {{"ok", false}},
+        {{"ok", false}, {"id", id - 1}},
+        {{"ok", false}, {"id", std::to_string(id)}},
+        {{"ok", true}, {"id", id}, {"expression", "x"}, {"logResult", true}, {"break", true}},
+    };
+    for (const nlohmann::json& answer : answers) refused.push_back(host.Handle(Action(answer.dump(), "/api/answer")).Status);
+    host.Json(Action(nlohmann::json({{"ok", false}, {"id", id}}).dump(), "/api/answer"));
+    return host.Requests().TakeAnswer().value();
+  });
+  host.Act(OpenGreeter);
+  host.Act(R"({"command":"wait","arguments":[1000]})");
+  host.Act(R"({"command":"cursor","arguments":[34,16]})");  // a digit: the warning box
+  host.Act(R"({"command":"click","arguments":["Trace&pin"]})");
+  EXPECT_EQ(refused, (std::vector<int>{400, 409, 400, 400}));
+  const std::vector<std::string> lines = host.Record().Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("answer"); }), 1);
+  EXPECT_EQ(lines[lines.size() - 2], "answer cancel");
 }
 
 // Each command is declared once: help lists its declaration, and the page sends the commands

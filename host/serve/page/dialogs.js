@@ -139,7 +139,7 @@ function breakpointFields(modal) {
 // The box the line being run waits in; its id tells one box from the next.
 function showModal(modal) {
   $('dialog').dataset.modal = modal.id;
-  const answer = (fields) => () => { closeDialog(); act(fields, '/api/answer'); };
+  const answer = (fields) => () => { closeDialog(); act({...fields, id: modal.id}, '/api/answer'); };
   if (modal.kind === 'breakpoint') {
     const body = breakpointFields(modal);
     const edited = () => ({ok: true, expression: body.querySelector('[name=expression]').value,
