@@ -476,6 +476,19 @@ class PageTest(PageCase):
         self.assertEqual(self.breakpoint_rows()[0][4], 'off')
         self.assertIn('check 4 off', self.script())
 
+    def test_the_options_list_is_walked_by_the_arrows(self):
+        self.open_options()
+        self.js('document.querySelector("#dialog .list .row input").focus()')
+        focused_row = lambda: self.js('return [...document.querySelectorAll("#dialog .list .row")]'
+                                      '.findIndex((row) => row.contains(document.activeElement))')
+        self.press(Keys.ARROW_DOWN, Keys.ARROW_DOWN)
+        self.wait_for(lambda: 'select-row 2' in self.script(), 'the row selected')
+        self.press(Keys.ARROW_UP, Keys.ARROW_DOWN, Keys.ARROW_DOWN, Keys.ARROW_DOWN)
+        self.wait_for(lambda: self.script().count('select-row 4') == 1 and focused_row() == 4, 'the fifth row')
+        self.press(' ')
+        self.wait_for(lambda: 'check 4 off' in self.script(), 'Space ticks the row walked to')
+        self.assertEqual(focused_row(), 4)
+
     def test_a_cancelled_change_changes_nothing(self):
         self.open_options()
         self.untick_break()

@@ -235,6 +235,17 @@ function drawControl(control) {
       div.append(caption);
       element.append(div);
     });
+    // As in the IDE's list, the arrows walk its rows, selecting each, and Space ticks it.
+    element.onkeydown = (event) => {
+      if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
+      event.preventDefault();
+      const boxes = [...element.querySelectorAll('.row input')];
+      const at = boxes.indexOf(document.activeElement);
+      const next = at + (event.key === 'ArrowDown' ? 1 : -1);
+      if (at < 0 || next < 0 || next >= boxes.length) return;
+      boxes[next].focus();
+      act({command: 'select-row', arguments: [next]});
+    };
   }
   for (const child of control.controls || []) element.append(drawControl(child));
   return element;
