@@ -198,7 +198,7 @@ class PageTest(PageCase):
         self.browser.find_element(By.CSS_SELECTOR, '#breakpoints tbody tr').click()
         # Disable, then Space on the list enables it again.
         click('breakpoint-enable')
-        self.wait_for(lambda: self.state()['breakpoints'][0]['enabled'] is False, 'the breakpoint disabled')
+        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, '#breakpoints tbody tr.disabled'), 'it drawn disabled')
         self.assertEqual(focused(), 'breakpoints')
         self.press(' ')
         self.wait_for(lambda: self.state()['breakpoints'][0]['enabled'] is True, 'Space on the list')
@@ -210,7 +210,7 @@ class PageTest(PageCase):
         self.assertEqual(focused(), 'breakpoints')
         # Delete, then the Delete key deletes the next one.
         click('breakpoint-delete')
-        self.wait_for(lambda: len(self.state()['breakpoints']) == 1, 'one deleted')
+        self.wait_for(lambda: len(self.breakpoint_rows()) == 1, 'one deleted')
         self.assertEqual(focused(), 'breakpoints')
         self.press(Keys.DELETE)
         self.wait_for(lambda: self.state()['breakpoints'] == [], 'the Delete key on the list')
