@@ -242,6 +242,12 @@ class PageTest(PageCase):
         self.wait_for(lambda: self.state()['cursor'] == {'line': 34, 'col': 1}, 'the editor at the breakpoint')
         self.assertEqual(focused(), 'editor')
 
+    def test_a_menu_item_shows_its_shortcut_on_its_line(self):
+        self.browser.find_element(By.CSS_SELECTOR, '#menubar [data-menu="view"] .title').click()
+        heights = self.js('return [...document.querySelectorAll("#menubar [data-menu=view] .items button")]'
+                          '.map((item) => item.getBoundingClientRect().height)')
+        self.assertEqual(len(set(heights)), 1, heights)
+
     def test_a_panes_headings_show_whole(self):
         # Each heading's text against the room its cell gives it.
         cut = """return [...document.querySelectorAll('.pane thead th')].filter((th) => {
