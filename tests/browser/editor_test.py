@@ -258,7 +258,12 @@ class EditorTest(EditorCase):
         scroll = lambda: self.js('return document.getElementById("editor").scrollTop')
         tab = lambda name: self.js('document.querySelector(`#tabs .tab[title="${arguments[0]}"]`).click()', name)
         self.click_at(30, 2)
-        self.js('document.getElementById("editor").scrollTop = 160')
+        # The tab changes before this scroll's event has come (as a quick reply may): its
+        # event is held back.
+        self.js('''const editor = document.getElementById("editor");
+                   editor.addEventListener("scroll", (event) => event.stopImmediatePropagation(),
+                                           {capture: true, once: true});
+                   editor.scrollTop = 160;''')
         self.wait_for(lambda: scroll() == 160, 'the scroll')
         tab('examples/Greeter/Greeter.dpr')
         self.wait_for(lambda: self.top_file().endswith('Greeter.dpr'), 'the dpr on top')

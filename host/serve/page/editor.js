@@ -81,7 +81,8 @@ function showEditor(lines = null) {
 function switchFile(file) {
   // The keys go to the editor from the start, as they do in the IDE.
   if (shownFile === null && document.activeElement === document.body) editor.focus();
-  if (shownFile !== null) scrolls.set(shownFile, {top: view.top, left: editor.scrollLeft});
+  // Read, not kept: the reply that changes the tab may come before the last scroll's event.
+  if (shownFile !== null) scrolls.set(shownFile, {top: editor.scrollTop, left: editor.scrollLeft});
   shownFile = file ? file.name : null;
   const scroll = scrolls.get(shownFile) || {top: 0, left: 0};
   $('editor-space').style.height = file ? file.lines * LineHeight + 'px' : '0';
