@@ -49,9 +49,10 @@ void TSessionRecord::Run(TScriptRunner& Runner, const std::string& Line, const s
   if (waitMs >= 0 && lastWasWait_ && lastWaitMs_ + waitMs <= LongestWaitMs) {
     // Runs as its own line, then takes the place of the wait before it.
     parsed.Number = static_cast<int>(current_.Line) + 1;
-    const size_t echoAt = transcript.size();
+    // An answer recorded while it runs goes before the entry, moving the entry and its echo.
+    const size_t echoInEntry = transcript.size() - current_.TranscriptStart;
     Runner.Execute(parsed, SourceName);
-    transcript.erase(echoAt, Echo(parsed.Text).size());
+    transcript.erase(current_.TranscriptStart + echoInEntry, Echo(parsed.Text).size());
     const std::string merged = "wait " + std::to_string(lastWaitMs_ + waitMs);
     transcript.replace(current_.TranscriptStart, Echo(lines_[current_.Line]).size(), Echo(merged));
     lines_[current_.Line] = merged;
