@@ -20,17 +20,24 @@ string(REPLACE "\nthe page of --serve sends:" "" sent "${sent}")
 string(REGEX MATCHALL " [a-z-]+" sent "${sent}")
 list(TRANSFORM sent STRIP)
 
-# The table from its heading to the blank line after it; each row's first cell writes its
-# commands' usages in backquotes, a command's name being the first word of each.
 file(READ ${README} readme)
 string(REPLACE ";" "," readme "${readme}")
-string(FIND "${readme}" "\n| command | effect |\n" start)
-if(start EQUAL -1)
-  message(FATAL_ERROR "${README} has no table of commands")
-endif()
-string(SUBSTRING "${readme}" ${start} -1 table)
-string(FIND "${table}" "\n\n" end)
-string(SUBSTRING "${table}" 0 ${end} table)
+
+# The README's text from Start to the blank line after it, in OUT; WHAT names it when missing.
+function(readme_paragraph start what out)
+  string(FIND "${readme}" "${start}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${README} has no ${what}")
+  endif()
+  string(SUBSTRING "${readme}" ${at} -1 text)
+  string(FIND "${text}" "\n\n" end)
+  string(SUBSTRING "${text}" 0 ${end} text)
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The table from its heading to the blank line after it; each row's first cell writes its
+# commands' usages in backquotes, a command's name being the first word of each.
+readme_paragraph("\n| command | effect |\n" "table of commands" table)
 string(REGEX MATCHALL "\n[|] (\\\\[|]|[^|\n])*" cells "${table}")
 set(written "")
 foreach(cell IN LISTS cells)
@@ -63,13 +70,10 @@ if(missing OR extra OR unwritten OR NOT listed)
 endif()
 
 # The sentence that names the commands the page sends, up to its paragraph's end.
-string(FIND "${readme}" "The page sends these commands" start)
-if(start EQUAL -1 OR NOT sent)
-  message(FATAL_ERROR "${README} does not list the commands the page sends, or idehost --help does not")
+if(NOT sent)
+  message(FATAL_ERROR "idehost --help does not list the commands the page sends")
 endif()
-string(SUBSTRING "${readme}" ${start} -1 paragraph)
-string(FIND "${paragraph}" "\n\n" end)
-string(SUBSTRING "${paragraph}" 0 ${end} paragraph)
+readme_paragraph("The page sends these commands" "list of the commands the page sends" paragraph)
 string(REGEX MATCHALL "`[a-z-]+`" named "${paragraph}")
 list(TRANSFORM named REPLACE "`" "")
 list(SORT named)
